@@ -1,0 +1,30 @@
+# One interface target that carries the language level, warnings and defines;
+# every target of the project links it.
+add_library(vendra_common INTERFACE)
+target_compile_features(vendra_common INTERFACE cxx_std_20)
+target_compile_options(vendra_common INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+target_include_directories(vendra_common INTERFACE ${PROJECT_SOURCE_DIR})
+
+option(VENDRA_WERROR "Treat warnings as errors" OFF)
+if(VENDRA_WERROR)
+  target_compile_options(vendra_common INTERFACE -Werror)
+endif()
+
+option(VENDRA_ASSERTIONS "Checked standard library (_GLIBCXX_ASSERTIONS)" OFF)
+if(VENDRA_ASSERTIONS)
+  target_compile_definitions(vendra_common INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+# address / thread: sanitizer builds of the core and its tests.
+set(VENDRA_SANITIZE "" CACHE STRING "Sanitizer build: empty, address, thread or fuzzer")
+if(VENDRA_SANITIZE STREQUAL "address")
+  target_compile_options(vendra_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vendra_common INTERFACE -fsanitize=address,undefined)
+elseif(VENDRA_SANITIZE STREQUAL "fuzzer")
+  # clang: coverage for libFuzzer in every library, the fuzzer's main only in the targets.
+  target_compile_options(vendra_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(vendra_common INTERFACE -fsanitize=address,undefined)
+elseif(VENDRA_SANITIZE STREQUAL "thread")
+  target_compile_options(vendra_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vendra_common INTERFACE -fsanitize=thread)
+endif()
