@@ -2,7 +2,7 @@
 # every target of the project links it.
 add_library(vendra_common INTERFACE)
 target_compile_features(vendra_common INTERFACE cxx_std_20)
-target_compile_options(vendra_common INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+target_compile_options(vendra_common INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 target_include_directories(vendra_common INTERFACE ${PROJECT_SOURCE_DIR})
 
 option(VENDRA_WERROR "Treat warnings as errors" OFF)
