@@ -1,0 +1,30 @@
+#pragma once
+// The engine's client: every request made from scratch, no cookie store
+// read or written, only the Cookie header its caller builds, because
+// several accounts' engines share the process. Results: 0 for a 200
+// answer, the status for any other, the libcurl error (positive) when the
+// request failed on the way.
+
+#include <string>
+
+#include "net/HttpBody.h"
+#include "net/HttpTransfer.h"
+
+class CCookieHttpClient {
+public:
+    // host: "name[:port]" (http) or a base URL that may be https.
+    void SetHost(const std::string& host);
+    // Appends "name=value" to the Cookie header, after "; " when needed.
+    void AddCookie(const std::string& name, const std::string& value);
+    int Get(const std::string& object);
+
+    const HttpBody& Body() const { return body_; }
+    const std::string& Cookies() const { return cookies_; }
+    void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
+
+private:
+    std::string host_;
+    std::string cookies_;
+    HttpBody body_;
+    HttpTimeouts timeouts_;
+};

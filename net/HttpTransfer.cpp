@@ -1,0 +1,108 @@
+#include "net/HttpTransfer.h"
+
+#include <memory>
+#include <mutex>
+
+#include "net/CookieStore.h"
+
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr long kMaxRedirects = 10;
+
+struct Sink {
+    CURL* handle;
+    HttpBody& body;
+    bool started = false;
+};
+
+// Only the bytes of a 200 answer are kept; the first of them empties the
+// body, so that a failed status never touches what was there before.
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    long status = 0;
+    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        return size * count;
+    if (!sink->started) {
+        sink->body.Clear();
+        sink->started = true;
+    }
+    sink->body.Append(data, size * count);
+    return size * count;
+}
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+HeaderList MakeHeaders(const std::vector<std::string>& lines)
+{
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines)
+        list = curl_slist_append(list, line.c_str());
+    return HeaderList(list, curl_slist_free_all);
+}
+
+void SetOptions(CURL* handle, const HttpRequest& request, curl_slist* headers, Sink& sink)
+{
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.timeouts.stallSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.timeouts.totalSeconds);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    if (request.post) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.postData.size()));
+        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.postData.c_str());
+    }
+    if (request.cookies == CookiePolicy::SharedStore)
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+}
+
+} // namespace
+
+void EnsureCurlStarted()
+{
+    static std::once_flag once;
+    // Never cleaned up: a worker may still be finishing a request at exit.
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string JoinUrl(const std::string& host, const std::string& object)
+{
+    std::string url = host.find("://") == std::string::npos ? "http://" + host : host;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    if (object.empty() || object.front() != '/')
+        url += '/';
+    return url + object;
+}
+
+HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
+{
+    curl_easy_reset(handle);
+    HeaderList headers = MakeHeaders(request.headers);
+    Sink sink{handle, body};
+    SetOptions(handle, request, headers.get(), sink);
+    const bool shared = request.cookies == CookiePolicy::SharedStore;
+    if (shared)
+        CookieStore::Instance().Lend(handle);
+    HttpOutcome outcome;
+    outcome.error = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
+    if (shared)
+        CookieStore::Instance().Return(handle);
+    if (outcome.error == CURLE_OK && outcome.status == 200 && !sink.started)
+        body.Clear(); // an empty 200 answer
+    return outcome;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The one request routine behind CHttpClient and CCookieHttpClient: the
+// two differ only in their headers, their result codes and where their
+// cookies come from, which the caller says in an HttpRequest.
+
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "net/HttpBody.h"
+
+// A peer that stops answering ends the request with a time-out error
+// instead of hanging: no connection within connectSeconds, less than one
+// byte per second for stallSeconds, or a whole request longer than
+// totalSeconds.
+struct HttpTimeouts {
+    long connectSeconds = 15;
+    long stallSeconds = 30;
+    long totalSeconds = 300;
+};
+
+enum class CookiePolicy {
+    SharedStore,    // the process-wide CookieStore is read and written
+    ExplicitHeader, // no cookie engine; the caller's Cookie header only
+};
+
+struct HttpRequest {
+    std::string url;
+    bool post = false;
+    std::string postData;
+    std::vector<std::string> headers; // "Name: value" lines
+    CookiePolicy cookies = CookiePolicy::ExplicitHeader;
+    HttpTimeouts timeouts;
+};
+
+struct HttpOutcome {
+    CURLcode error = CURLE_OK; // a transport failure, before or during the answer
+    long status = 0;           // the final status after redirects
+};
+
+// Sends the request on handle (reset first, so a kept handle reuses its
+// connections). A 200 answer replaces body; any other leaves it as it was.
+HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body);
+
+// "host[:port]" or a base URL ("http://…", "https://…") joined with the
+// path and query of one request.
+std::string JoinUrl(const std::string& host, const std::string& object);
+
+// Starts libcurl once per process, before any thread uses it.
+void EnsureCurlStarted();
