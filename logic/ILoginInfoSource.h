@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The game session keys of one account: the application frame keys and the
+// game login values read from the game page.
+struct GameKeys {
+    std::string openid;
+    std::string openkey;
+    std::string pfkey;
+    std::string uid;
+    std::string secret;
+};
+
+// Where the engine gets its session keys and keeps the Qzone session alive.
+// Implementations log their own failures. Both calls run on the scan thread
+// and may block for as long as a web request takes.
+class ILoginInfoSource {
+public:
+    virtual ~ILoginInfoSource() = default;
+    // 0 with every field of keys filled, non-zero on failure.
+    virtual int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) = 0;
+    // The result is informative only; the engine ignores it.
+    virtual int KeepAlive(uint32_t uin, const std::string& skey) = 0;
+};
