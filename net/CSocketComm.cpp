@@ -1,0 +1,111 @@
+#include "net/CSocketComm.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+
+CSocketComm::~CSocketComm()
+{
+    Close();
+}
+
+bool CSocketComm::Connect(const std::string& address, uint16_t port)
+{
+    if (IsOpen())
+        return false;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) {
+        lastError_ = EINVAL;
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        lastError_ = errno;
+        ::close(fd);
+        return false;
+    }
+    peer_ = address;
+    socket_ = fd;
+    return true;
+}
+
+int CSocketComm::StartReceiver()
+{
+    closing_ = false;
+    if (receiver_.joinable() || !IsOpen())
+        return 0;
+    try {
+        receiver_ = std::thread([this] { ReceiveLoop(); });
+    } catch (const std::system_error&) {
+        return -1;
+    }
+    return 0;
+}
+
+int CSocketComm::Send(const uint8_t* data, int count)
+{
+    const int fd = socket_.load();
+    if (fd < 0 || data == nullptr)
+        return 0;
+    pollfd writable{fd, POLLOUT, 0};
+    const int ready = ::poll(&writable, 1, 0);
+    if (ready <= 0)
+        return ready;
+    // MSG_NOSIGNAL: a peer that went away must give an error, not SIGPIPE.
+    const ssize_t sent = ::send(fd, data, static_cast<size_t>(count), MSG_NOSIGNAL);
+    return sent < 0 ? -1 : static_cast<int>(sent);
+}
+
+int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
+{
+    if (n < 0)
+        return -1;
+    int got = 0;
+    while (got < n) {
+        pollfd readable{socket_.load(), POLLIN, 0};
+        if (readable.fd < 0)
+            return -1;
+        if (::poll(&readable, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        const ssize_t piece = ::recv(readable.fd, buffer + got, static_cast<size_t>(n - got), 0);
+        if (piece < 0 && errno == EINTR)
+            continue;
+        if (piece <= 0)
+            return -1;
+        got += static_cast<int>(piece);
+    }
+    return n;
+}
+
+void CSocketComm::Close()
+{
+    closing_ = true;
+    const int fd = socket_.load();
+    // shutdown wakes a receive thread blocked in poll or recv; the descriptor
+    // stays valid until that thread has ended, so it can never read a reused one.
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+    if (receiver_.joinable()) {
+        if (receiver_.get_id() == std::this_thread::get_id())
+            receiver_.detach();
+        else
+            receiver_.join();
+    }
+    if (fd >= 0) {
+        socket_ = -1;
+        ::close(fd);
+    }
+}

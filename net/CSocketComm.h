@@ -1,0 +1,59 @@
+#pragma once
+// A TCP client over IPv4 with one receive thread. Subclasses say what the
+// receive thread does with the stream and with a broken connection.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class CSocketComm {
+public:
+    static constexpr uint16_t kDefaultPort = 443;
+    // Event code of OnConnectionEvent: the connection broke.
+    static constexpr int kConnectionBroken = 2;
+
+    CSocketComm() = default;
+    // Subclasses must Close() in their own destructor: the receive thread
+    // calls their overrides.
+    virtual ~CSocketComm();
+    CSocketComm(const CSocketComm&) = delete;
+    CSocketComm& operator=(const CSocketComm&) = delete;
+
+    // address is dotted IPv4 text. Blocks until connected or the system's
+    // connect time-out. False when a socket is already open or connecting
+    // failed; LastError() then holds the errno.
+    bool Connect(const std::string& address, uint16_t port = kDefaultPort);
+    // Clears the closing flag and starts the receive thread when the socket
+    // is open and none runs. 0, or -1 when no thread could be started.
+    int StartReceiver();
+    // Never waits for writability: one send call when the socket is writable
+    // now. Returns the bytes accepted, 0 when closed or not writable, -1 on error.
+    int Send(const uint8_t* data, int count);
+    // Waits without time-out until exactly n bytes arrived. n, or -1 when
+    // the connection failed or the peer closed it.
+    int ReceiveExact(uint8_t* buffer, int n);
+    // Wakes and ends the receive thread (no lost-connection report follows)
+    // and closes the socket.
+    void Close();
+    // The owner announces that it closes the connection itself.
+    void SetClosing() { closing_ = true; }
+
+    bool IsOpen() const { return socket_.load() >= 0; }
+    int LastError() const { return lastError_; }
+    const std::string& PeerAddress() const { return peer_; }
+
+protected:
+    virtual void OnReceive(const uint8_t* data, int length) = 0;
+    virtual void OnConnectionEvent(int code, const std::string& peer) = 0;
+    virtual void ReceiveLoop() = 0;
+
+    bool Closing() const { return closing_.load(); }
+
+private:
+    std::atomic<int> socket_{-1};
+    std::atomic<bool> closing_{false};
+    std::thread receiver_;
+    std::string peer_;
+    int lastError_ = 0;
+};

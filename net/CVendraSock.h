@@ -1,0 +1,40 @@
+#pragma once
+// The game connection: cuts the server's stream into packets on the receive
+// thread and queues them for the engine thread, which pops and checks them.
+// A broken connection is reported to the account panel unless the owner
+// closes it.
+
+#include "net/CSocketComm.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class IAccountPanel;
+
+class CVendraSock : public CSocketComm {
+public:
+    explicit CVendraSock(IAccountPanel* panel = nullptr) : panel_(panel) {}
+    ~CVendraSock() override;
+
+    // Engine thread: moves the oldest queued packet (header included) into
+    // out. 1 when there was one, else 0.
+    int PopPacket(std::vector<uint8_t>& out);
+    // The first bytes of a connection: 16-bit big-endian count, then the text
+    // "a,<uid>,<secret>". Returns Send's result, or -1 when the text exceeds
+    // a 16-bit count.
+    int SendHandshake(const std::string& uid, const std::string& secret);
+
+protected:
+    void OnReceive(const uint8_t* data, int length) override;
+    void OnConnectionEvent(int code, const std::string& peer) override;
+    void ReceiveLoop() override;
+
+private:
+    IAccountPanel* const panel_;
+    std::mutex queueLock_;
+    // No size limit: a paused account's packets wait here until it resumes.
+    std::deque<std::vector<uint8_t>> queue_;
+};
