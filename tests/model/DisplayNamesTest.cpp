@@ -1,0 +1,73 @@
+#include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+using namespace DisplayNames;
+
+struct IndexCase {
+    int32_t index;
+    const char* store;
+    const char* shelf;
+    const char* kind;
+};
+
+TEST(DisplayNames, FixedTablesAndTheirUnknownNames)
+{
+    const IndexCase cases[] = {
+        {0, "水果妹便利店", "水果货架", "水果"},
+        {2, "生活物语超市", "日用品货架", "日用品"},
+        {5, "豪爵超级商厦", "奢侈品货架", "奢侈品"},
+        {6, "未知", "蔬菜货架", "蔬菜"},
+        {7, "未知", "未知货架", "未知"},
+        {-1, "未知", "未知货架", "未知"},
+        {INT32_MIN, "未知", "未知货架", "未知"},
+        {INT32_MAX, "未知", "未知货架", "未知"},
+    };
+    for (const IndexCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(StoreName(c.index), c.store);
+        EXPECT_EQ(ShelfTypeName(c.index), c.shelf);
+        EXPECT_EQ(GoodsKindName(c.index), c.kind);
+    }
+}
+
+TEST(DisplayNames, RewardsPreferTheFixedNamesThenTheGoodsTable)
+{
+    CDataConfig empty;
+    CDataConfig data;
+    ASSERT_EQ(data.LoadItems(std::string(VENDRA_TEST_DIR) + "/fixtures/rewards.xml"), 0);
+
+    struct Case {
+        int32_t id;
+        const char* withGoods;
+        const char* withoutGoods;
+    };
+    const Case cases[] = {
+        {21000000, "金币", "金币"},
+        {21000001, "顾客", "顾客"},
+        {21000002, "礼品券", "未知"},
+        {21000003, "经验", "经验"},
+        {21000004, "口碑", "口碑"},
+        {21000010, "植树积分", "植树积分"},
+        {21000011, "大亨友好度", "大亨友好度"},
+        {21000012, "代金券", "代金券"},
+        {99999999, "扩地次数加1", "扩地次数加1"},
+        {21000013, "未知", "未知"},
+        {-5, "未知", "未知"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(RewardName(data, c.id), c.withGoods);
+        EXPECT_EQ(RewardName(empty, c.id), c.withoutGoods);
+    }
+    EXPECT_EQ(data.GoodsTable().size(), 3u);
+    EXPECT_TRUE(empty.GoodsTable().empty());
+}
+
+} // namespace
