@@ -1,0 +1,128 @@
+#include "login/SessionKeyAnswers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include <json/json.h>
+
+namespace {
+
+constexpr std::string_view kFlashvars = "flashvars=\"";
+
+// ret counts as an integer: a fraction cut toward zero, a boolean as 0 or
+// 1, anything else (an absent member included) as 0.
+bool RetIsZero(const Json::Value& ret)
+{
+    if (ret.isBool())
+        return !ret.asBool();
+    if (ret.isInt64())
+        return ret.asInt64() == 0;
+    if (ret.isUInt64())
+        return ret.asUInt64() == 0;
+    if (ret.isDouble())
+        return std::trunc(ret.asDouble()) == 0;
+    return true;
+}
+
+std::string StringMember(const Json::Value& object, const char* name)
+{
+    const Json::Value& member = object[name];
+    return member.isString() ? member.asString() : std::string();
+}
+
+bool ParseJson(std::string_view text, Json::Value& root)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        return false; // JsonCpp throws for nesting beyond its depth limit
+    }
+}
+
+} // namespace
+
+uint32_t ComputeGtk(std::string_view skey)
+{
+    uint32_t hash = 5381;
+    for (char c : skey)
+        hash = hash * 33 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    return hash & 0x7FFFFFFF;
+}
+
+std::string AccountCookieValue(uint32_t uin)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "o%010u", uin);
+    return text;
+}
+
+int ParseAppFrameAnswer(std::string_view body, AppKeys& keys)
+{
+    const size_t open = body.find('{');
+    const size_t close = body.rfind('}');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return kNoKeyData;
+    Json::Value root;
+    if (!ParseJson(body.substr(open, close - open + 1), root))
+        return kKeyJsonBroken;
+    if (!RetIsZero(root.get("ret", Json::Value())))
+        return kKeyRefused;
+    const bool hasData = root.isMember("data");
+    const Json::Value& data = root["data"];
+    if (hasData && !data.isObject())
+        return kKeyDataNotObject;
+    if (hasData) {
+        keys.openid = StringMember(data, "openid");
+        keys.openkey = StringMember(data, "openkey");
+        keys.pfkey = StringMember(data, "pfkey");
+    } else {
+        keys = AppKeys();
+    }
+    return 0;
+}
+
+bool FindFlashvars(std::string_view page, std::string_view& value)
+{
+    size_t start = page.find(kFlashvars);
+    while (start != std::string_view::npos) {
+        const size_t from = start + kFlashvars.size();
+        const size_t end = page.find_first_of("\"\r\n", from);
+        if (end == std::string_view::npos)
+            return false; // no closing quote anywhere after: no later one closes either
+        if (page[end] == '"') {
+            value = page.substr(from, end - from);
+            return true;
+        }
+        // A line break before the quote: an attribute that starts before it
+        // would hold a quote and have closed this one, so go on after it.
+        start = page.find(kFlashvars, end + 1);
+    }
+    return false;
+}
+
+int ParseGamePage(std::string_view page, GameLogin& login)
+{
+    std::string_view flashvars;
+    if (!FindFlashvars(page, flashvars))
+        return kNoKeyData;
+    std::map<std::string_view, std::string_view> pairs;
+    size_t pos = 0;
+    while (pos <= flashvars.size()) {
+        size_t amp = flashvars.find('&', pos);
+        if (amp == std::string_view::npos)
+            amp = flashvars.size();
+        const std::string_view pair = flashvars.substr(pos, amp - pos);
+        const size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.find('=', eq + 1) == std::string_view::npos)
+            pairs[pair.substr(0, eq)] = pair.substr(eq + 1);
+        pos = amp + 1;
+    }
+    login.uid = std::string(pairs["uid"]);
+    login.secret = std::string(pairs["secret"]);
+    return 0;
+}

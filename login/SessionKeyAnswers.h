@@ -1,0 +1,47 @@
+#pragma once
+// The values and answers of the game session key requests, kept apart
+// from the requests so that they can be tested and fuzzed alone.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The application frame keys of the game application.
+struct AppKeys {
+    std::string openid;
+    std::string openkey;
+    std::string pfkey;
+};
+
+// The game's own login values, read from the game page.
+struct GameLogin {
+    std::string uid;
+    std::string secret;
+};
+
+// Results of reading the answers.
+constexpr int kNoKeyData = -2000;     // no JSON object, or no flashvars on the page
+constexpr int kKeyRefused = -2001;    // the frame answer's ret is not 0
+constexpr int kKeyJsonBroken = -2003; // the JSON does not parse
+constexpr int kKeyDataNotObject = -2004;
+
+// g_tk: 5381, then h * 33 + c for every byte taken as signed, top bit cleared.
+uint32_t ComputeGtk(std::string_view skey);
+
+// "o" and the number as ten digits: the value of the uin and pt2gguin cookies.
+std::string AccountCookieValue(uint32_t uin);
+
+// Reads the JSON object between the first "{" and the last "}" of the
+// application frame answer. 0 with keys set, or one of the results above;
+// keys are left alone on failure.
+int ParseAppFrameAnswer(std::string_view body, AppKeys& keys);
+
+// The value of the first flashvars="…" attribute of the page that closes
+// on the same line. Runs in time linear in the page's size, whatever the
+// page holds. False when there is none.
+bool FindFlashvars(std::string_view page, std::string_view& value);
+
+// uid and secret from the page's flashvars: 0, or kNoKeyData when it has
+// none. A pair that does not split into exactly a name and a value is
+// ignored; a missing name gives an empty value.
+int ParseGamePage(std::string_view page, GameLogin& login);
