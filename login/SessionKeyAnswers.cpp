@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <json/json.h>
 
@@ -61,7 +62,7 @@ std::string AccountCookieValue(uint32_t uin)
     return text;
 }
 
-int ParseAppFrameAnswer(std::string_view body, AppKeys& keys)
+int ParseAppFrameAnswer(std::string_view body, GameKeys& keys)
 {
     const size_t open = body.find('{');
     const size_t close = body.rfind('}');
@@ -72,17 +73,13 @@ int ParseAppFrameAnswer(std::string_view body, AppKeys& keys)
         return kKeyJsonBroken;
     if (!RetIsZero(root.get("ret", Json::Value())))
         return kKeyRefused;
-    const bool hasData = root.isMember("data");
-    const Json::Value& data = root["data"];
-    if (hasData && !data.isObject())
+    const Json::Value& data = std::as_const(root)["data"];
+    if (root.isMember("data") && !data.isObject())
         return kKeyDataNotObject;
-    if (hasData) {
-        keys.openid = StringMember(data, "openid");
-        keys.openkey = StringMember(data, "openkey");
-        keys.pfkey = StringMember(data, "pfkey");
-    } else {
-        keys = AppKeys();
-    }
+    // An absent data member reads as an empty object: three empty keys.
+    keys.openid = StringMember(data, "openid");
+    keys.openkey = StringMember(data, "openkey");
+    keys.pfkey = StringMember(data, "pfkey");
     return 0;
 }
 
@@ -105,7 +102,7 @@ bool FindFlashvars(std::string_view page, std::string_view& value)
     return false;
 }
 
-int ParseGamePage(std::string_view page, GameLogin& login)
+int ParseGamePage(std::string_view page, GameKeys& keys)
 {
     std::string_view flashvars;
     if (!FindFlashvars(page, flashvars))
@@ -122,7 +119,7 @@ int ParseGamePage(std::string_view page, GameLogin& login)
             pairs[pair.substr(0, eq)] = pair.substr(eq + 1);
         pos = amp + 1;
     }
-    login.uid = std::string(pairs["uid"]);
-    login.secret = std::string(pairs["secret"]);
+    keys.uid = std::string(pairs["uid"]);
+    keys.secret = std::string(pairs["secret"]);
     return 0;
 }

@@ -6,18 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The application frame keys of the game application.
-struct AppKeys {
-    std::string openid;
-    std::string openkey;
-    std::string pfkey;
-};
-
-// The game's own login values, read from the game page.
-struct GameLogin {
-    std::string uid;
-    std::string secret;
-};
+#include "logic/ILoginInfoSource.h"
 
 // Results of reading the answers.
 constexpr int kNoKeyData = -2000;     // no JSON object, or no flashvars on the page
@@ -32,9 +21,9 @@ uint32_t ComputeGtk(std::string_view skey);
 std::string AccountCookieValue(uint32_t uin);
 
 // Reads the JSON object between the first "{" and the last "}" of the
-// application frame answer. 0 with keys set, or one of the results above;
-// keys are left alone on failure.
-int ParseAppFrameAnswer(std::string_view body, AppKeys& keys);
+// application frame answer. 0 with openid, openkey and pfkey set, or one
+// of the results above; keys are left alone on failure.
+int ParseAppFrameAnswer(std::string_view body, GameKeys& keys);
 
 // The value of the first flashvars="…" attribute of the page that closes
 // on the same line. Runs in time linear in the page's size, whatever the
@@ -42,6 +31,6 @@ int ParseAppFrameAnswer(std::string_view body, AppKeys& keys);
 bool FindFlashvars(std::string_view page, std::string_view& value);
 
 // uid and secret from the page's flashvars: 0, or kNoKeyData when it has
-// none. A pair that does not split into exactly a name and a value is
-// ignored; a missing name gives an empty value.
-int ParseGamePage(std::string_view page, GameLogin& login);
+// none (keys left alone). A pair that does not split into exactly a name
+// and a value is ignored; a missing name gives an empty value.
+int ParseGamePage(std::string_view page, GameKeys& keys);

@@ -46,7 +46,7 @@ TEST(SessionKeyAnswersTest, AppFrameAnswers)
         {R"({"ret" 0})", kKeyJsonBroken, "-", "-", "-"},
     };
     for (const Case& c : cases) {
-        AppKeys keys{"-", "-", "-"};
+        GameKeys keys{"-", "-", "-", "", ""};
         EXPECT_EQ(ParseAppFrameAnswer(c.body, keys), c.result) << c.body;
         EXPECT_EQ(keys.openid, c.openid) << c.body;
         EXPECT_EQ(keys.openkey, c.openkey) << c.body;
@@ -57,7 +57,7 @@ TEST(SessionKeyAnswersTest, AppFrameAnswers)
 TEST(SessionKeyAnswersTest, DeepNestingIsABrokenAnswerNotACrash)
 {
     const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    AppKeys keys;
+    GameKeys keys;
     EXPECT_EQ(ParseAppFrameAnswer(deep, keys), kKeyJsonBroken);
 }
 
@@ -83,10 +83,10 @@ TEST(SessionKeyAnswersTest, GamePages)
         {"", kNoKeyData, "-", "-"},
     };
     for (const Case& c : cases) {
-        GameLogin login{"-", "-"};
-        EXPECT_EQ(ParseGamePage(c.page, login), c.result) << c.page;
-        EXPECT_EQ(login.uid, c.uid) << c.page;
-        EXPECT_EQ(login.secret, c.secret) << c.page;
+        GameKeys keys{"", "", "", "-", "-"};
+        EXPECT_EQ(ParseGamePage(c.page, keys), c.result) << c.page;
+        EXPECT_EQ(keys.uid, c.uid) << c.page;
+        EXPECT_EQ(keys.secret, c.secret) << c.page;
     }
 }
 
@@ -94,10 +94,10 @@ TEST(SessionKeyAnswersTest, HugeUnterminatedFlashvarsEndsCleanly)
 {
     std::string page = "<html>flashvars=\"";
     page.append(10 * 1024 * 1024, 'a');
-    GameLogin login;
-    EXPECT_EQ(ParseGamePage(page, login), kNoKeyData);
+    GameKeys keys;
+    EXPECT_EQ(ParseGamePage(page, keys), kNoKeyData);
     page += "\"";
-    EXPECT_EQ(ParseGamePage(page, login), 0);
+    EXPECT_EQ(ParseGamePage(page, keys), 0);
 }
 
 } // namespace

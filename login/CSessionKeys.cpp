@@ -1,0 +1,107 @@
+#include "login/CSessionKeys.h"
+
+#include "config/LogChannel.h"
+#include "login/SessionKeyAnswers.h"
+#include "net/CCookieHttpClient.h"
+
+namespace {
+
+constexpr char kRequestFailed[] = "网络超时，服务器未返回数据！";
+constexpr char kBadAnswer[] = "服务器返回数据有误。";
+constexpr char kJsonFailed[] = "解析数据失败";
+constexpr char kNoKey[] = "获取key失败。";
+
+} // namespace
+
+CSessionKeys::CSessionKeys(const Endpoints& endpoints, LogChannel& log)
+    : qzone_frame_(endpoints.qzone_frame),
+      game_app_(endpoints.game_app),
+      qzone_g_(endpoints.qzone_g),
+      log_(log),
+      random_(std::random_device{}())
+{
+}
+
+int CSessionKeys::Random()
+{
+    return std::uniform_int_distribution<int>(0, 32767)(random_);
+}
+
+void CSessionKeys::PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint) const
+{
+    client.SetHost(endpoint.BaseUrl());
+    client.SetTimeouts(timeouts_);
+}
+
+void CSessionKeys::AddAccountCookies(CCookieHttpClient& client, uint32_t uin,
+                                     const std::string& skey)
+{
+    const std::string account = AccountCookieValue(uin);
+    client.AddCookie("uin", account);
+    client.AddCookie("pt2gguin", account);
+    client.AddCookie("skey", skey);
+}
+
+int CSessionKeys::Fetch(CCookieHttpClient& client, const std::string& object)
+{
+    const int result = client.Get(object);
+    if (result != 0)
+        log_.Write(kRequestFailed);
+    return result;
+}
+
+int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
+{
+    CCookieHttpClient client;
+    PrepareClient(client, qzone_frame_);
+    AddAccountCookies(client, uin, skey);
+    const int result = Fetch(client, "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" +
+                                         std::to_string(ComputeGtk(skey)) + "&r=0." +
+                                         std::to_string(Random()));
+    if (result != 0)
+        return result;
+    const int parsed = ParseAppFrameAnswer(client.Body().View(), keys);
+    if (parsed == kNoKeyData)
+        log_.Write(kBadAnswer);
+    else if (parsed == kKeyJsonBroken)
+        log_.Write(kJsonFailed);
+    return parsed;
+}
+
+int CSessionKeys::RequestGameKeys(GameKeys& keys)
+{
+    CCookieHttpClient client;
+    PrepareClient(client, game_app_);
+    // The keys go in as they are: the page is addressed by its query alone.
+    const int result = Fetch(client, "?qz_height=900&qz_width=950&openid=" + keys.openid +
+                                         "&openkey=" + keys.openkey + "&pf=qzone&pfkey=" +
+                                         keys.pfkey);
+    if (result != 0)
+        return result;
+    const int parsed = ParseGamePage(client.Body().View(), keys);
+    if (parsed != 0)
+        log_.Write(kNoKey);
+    return parsed;
+}
+
+int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin)
+{
+    CCookieHttpClient client;
+    PrepareClient(client, qzone_g_);
+    AddAccountCookies(client, uin, skey);
+    const std::string number = std::to_string(uin);
+    return client.Get("/fcg-bin/cgi_emotion_list.fcg?uin=" + number + "&loginUin=" + number +
+                      "&he=0." + std::to_string(Random()) +
+                      "&g_tk=" + std::to_string(ComputeGtk(skey)));
+}
+
+int CSessionKeys::FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
+{
+    const int result = RequestAppFrameKeys(uin, skey, keys);
+    return result != 0 ? result : RequestGameKeys(keys);
+}
+
+int CSessionKeys::KeepAlive(uint32_t uin, const std::string& skey)
+{
+    return QzoneKeepAlive(skey, uin);
+}

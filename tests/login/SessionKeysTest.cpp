@@ -1,0 +1,120 @@
+// The session key requests against a strict stand-in for the Qzone services
+// and the game page (nginx on loopback): a request whose path, query or
+// cookies differ from what the services expect is refused with 403.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../http/NginxServer.h"
+#include "RecordingPanel.h"
+#include "config/LogChannel.h"
+#include "login/CSessionKeys.h"
+#include "login/SessionKeyAnswers.h"
+
+namespace {
+
+// The account is 12345; its skey picks the answer of the frame service.
+constexpr char kServices[] = R"(
+    location = /cgi-bin/qzapps/appframe.cgi {
+        if ($http_cookie !~ "^uin=o0000012345; pt2gguin=o0000012345; skey=([a-z]+)$") { return 403; }
+        if ($args !~ "^appid=21641&qz_ver=6&pf=qzone&g_tk=[0-9]+&r=0\.[0-9]+$") { return 403; }
+        if ($cookie_skey = "abc") {
+            return 200 'cb({"ret":0,"data":{"openid":"OID","openkey":"OKEY","pfkey":"PF"}});';
+        }
+        if ($cookie_skey = "refused") { return 200 '{"ret":-3}'; }
+        if ($cookie_skey = "garbage") { return 200 'ret=0'; }
+        if ($cookie_skey = "broken") { return 200 '{ret:0}'; }
+        if ($cookie_skey = "array") { return 200 '{"ret":0,"data":[]}'; }
+        return 404;
+    }
+    location = / {
+        if ($http_cookie != "") { return 403; }
+        if ($args = "qz_height=900&qz_width=950&openid=OID&openkey=OKEY&pf=qzone&pfkey=PF") {
+            return 200 '<embed src="game.swf" flashvars="uid=77&secret=S1&v=2" />';
+        }
+        return 200 '<html>maintenance</html>';
+    }
+    location = /fcg-bin/cgi_emotion_list.fcg {
+        if ($http_cookie != "uin=o0000012345; pt2gguin=o0000012345; skey=abc") { return 403; }
+        if ($args !~ "^uin=12345&loginUin=12345&he=0\.[0-9]+&g_tk=193485963$") { return 403; }
+        return 200 'ok';
+    }
+)";
+
+class SessionKeysTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new NginxServer(kServices); }
+    static void TearDownTestSuite() { delete server_; }
+    void SetUp() override { ASSERT_TRUE(server_->Running()); }
+
+    static Endpoints LoopbackEndpoints()
+    {
+        Endpoints endpoints;
+        for (Endpoint* endpoint : {&endpoints.qzone_frame, &endpoints.game_app, &endpoints.qzone_g})
+            EXPECT_EQ(ParseEndpoint(server_->Host(), false, *endpoint), 0);
+        return endpoints;
+    }
+
+    static NginxServer* server_;
+    RecordingPanel panel_;
+    LogChannel log_{&panel_};
+};
+
+NginxServer* SessionKeysTest::server_ = nullptr;
+
+TEST_F(SessionKeysTest, FetchKeysGivesAllFiveValues)
+{
+    CSessionKeys keys(LoopbackEndpoints(), log_);
+    GameKeys out;
+    ASSERT_EQ(keys.FetchKeys(12345, "abc", out), 0);
+    EXPECT_EQ(out.openid, "OID");
+    EXPECT_EQ(out.openkey, "OKEY");
+    EXPECT_EQ(out.pfkey, "PF");
+    EXPECT_EQ(out.uid, "77");
+    EXPECT_EQ(out.secret, "S1");
+    EXPECT_TRUE(panel_.lines.empty());
+}
+
+TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
+{
+    struct Case {
+        const char* skey;
+        int result;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"refused", kKeyRefused, {}},
+        {"array", kKeyDataNotObject, {}},
+        {"garbage", kNoKeyData, {"服务器返回数据有误。"}},
+        {"broken", kKeyJsonBroken, {"解析数据失败"}},
+        {"unknown", 404, {"网络超时，服务器未返回数据！"}},
+    };
+    CSessionKeys keys(LoopbackEndpoints(), log_);
+    for (const Case& c : cases) {
+        panel_.lines.clear();
+        GameKeys out;
+        EXPECT_EQ(keys.FetchKeys(12345, c.skey, out), c.result) << c.skey;
+        EXPECT_EQ(panel_.lines, c.lines) << c.skey;
+    }
+}
+
+TEST_F(SessionKeysTest, PageWithoutFlashvarsLogsAndKeepsTheKeys)
+{
+    CSessionKeys keys(LoopbackEndpoints(), log_);
+    GameKeys out{"OTHER", "OKEY", "PF", "old", "old"};
+    EXPECT_EQ(keys.RequestGameKeys(out), kNoKeyData);
+    EXPECT_EQ(out.uid, "old");
+    EXPECT_EQ(panel_.lines, std::vector<std::string>{"获取key失败。"});
+}
+
+TEST_F(SessionKeysTest, KeepAliveCarriesTheAccount)
+{
+    CSessionKeys keys(LoopbackEndpoints(), log_);
+    EXPECT_EQ(keys.KeepAlive(12345, "abc"), 0);
+    EXPECT_EQ(keys.KeepAlive(12345, "other"), 403);
+    EXPECT_TRUE(panel_.lines.empty());
+}
+
+} // namespace
