@@ -1,0 +1,102 @@
+#include "WebWorldFixture.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+Json::Value ParseObject(const std::string& text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
+    return value;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "worldweb-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(File(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(File(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string path_;
+};
+
+int RunQuietly(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1 </dev/null").c_str());
+}
+
+} // namespace
+
+TEST_F(WebWorldTest, MakerSiteServesItsPagesAndAVersionFileThatOffersNothing)
+{
+    const std::string base = Base(maker.Port());
+    for (const char* path : {MakerSite::kNoticePath, MakerSite::kNotesPath, MakerSite::kDownloadPath}) {
+        const Fetched page = probe.Get(base + path);
+        EXPECT_EQ(page.status, 200) << path;
+        EXPECT_EQ(page.contentType, "text/html; charset=utf-8") << path;
+        EXPECT_NE(page.body.find("<html>"), std::string::npos) << path;
+    }
+    const Json::Value version = ParseObject(probe.Get(base + MakerSite::kVersionPath).body);
+    ASSERT_TRUE(version.isObject());
+    EXPECT_EQ(version["version"].asInt(), 19);
+    EXPECT_EQ(version["force"].asInt(), 0);
+    for (const char* key : {"update_url", "update_size", "doExit", "updateway", "exitURL"})
+        EXPECT_TRUE(version.isMember(key)) << key;
+    EXPECT_EQ(probe.Get(base + MakerSite::kArchivePath).status, 404);
+    EXPECT_EQ(probe.Get(base + "/vendra/versiom.json").status, 404);
+}
+
+TEST_F(WebWorldTest, UpdateArchiveAndItsSignatureArriveAndVerify)
+{
+    TempDir dir;
+    ASSERT_EQ(RunQuietly("minisign -G -W -p '" + dir.File("pub") + "' -s '" + dir.File("sec") + "'"), 0);
+    std::string archive = "PK\3\4 a stand-in for the update archive";
+    archive.append(5000, '\0');
+    dir.Write("signed.zip", archive);
+    ASSERT_EQ(RunQuietly("minisign -S -W -s '" + dir.File("sec") + "' -m '" + dir.File("signed.zip") + "'"), 0);
+    maker.SetRelease({20, 1, archive, dir.Read("signed.zip.minisig")});
+
+    const std::string base = Base(maker.Port());
+    const Json::Value version = ParseObject(probe.Get(base + MakerSite::kVersionPath).body);
+    EXPECT_EQ(version["version"].asInt(), 20);
+    EXPECT_EQ(version["force"].asInt(), 1);
+    EXPECT_EQ(version["update_size"].asUInt64(), archive.size());
+    EXPECT_EQ(version["update_url"].asString(), base + MakerSite::kArchivePath);
+
+    const Fetched got = probe.Get(version["update_url"].asString());
+    ASSERT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, archive);
+    dir.Write("got.zip", got.body);
+    dir.Write("got.zip.minisig", probe.Get(base + MakerSite::kSignaturePath).body);
+    EXPECT_EQ(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("got.zip") + "'"), 0);
+}

@@ -1,0 +1,47 @@
+#include "world/web/LoopbackHttpServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+
+LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>())
+{
+    // A handler that throws must not take the world down; the client sees a 500.
+    server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        res.status = 500;
+    });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    Stop();
+}
+
+int LoopbackHttpServer::Start()
+{
+    if (thread_.joinable())
+        return 0;
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        port_ = 0;
+        return -1;
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, ended] {
+        server_->listen_after_bind();
+        ended->store(true);
+    });
+    // Stop may only be called once the loop runs, or it would miss it.
+    while (!server_->is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return server_->is_running() ? 0 : -1;
+}
+
+void LoopbackHttpServer::Stop()
+{
+    if (!thread_.joinable())
+        return;
+    server_->stop();
+    thread_.join();
+}

@@ -1,0 +1,134 @@
+#include "world/web/QzoneServer.h"
+
+#include "world/web/RequestRules.h"
+#include "world/web/SessionIssuer.h"
+#include "world/web/WebHash.h"
+#include "world/web/WebSessions.h"
+
+#include <json/json.h>
+
+namespace {
+
+constexpr const char* kGameAppId = "21641";
+
+// The frame service answers as a script: JSON inside a callback call.
+void CallbackAnswer(httplib::Response& res, const Json::Value& value)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    res.set_content("_Callback(" + Json::writeString(writer, value) + ");", "application/x-javascript; charset=utf-8");
+}
+
+Json::Value Refusal(int ret, const char* msg)
+{
+    Json::Value answer;
+    answer["ret"] = ret;
+    answer["msg"] = msg;
+    return answer;
+}
+
+std::string GamePageHtml(const std::string& flashvars)
+{
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head><body>\n"
+           "<embed id=\"game\" src=\"/swf/Main.swf\" width=\"950\" height=\"900\" quality=\"high\" "
+           "allowScriptAccess=\"always\" type=\"application/x-shockwave-flash\" flashvars=\"" +
+           flashvars + "\">\n</body></html>\n";
+}
+
+} // namespace
+
+QzoneServer::QzoneServer(WebSessions& sessions, ISessionIssuer& issuer) : sessions_(sessions), issuer_(issuer)
+{
+    http_.Routes().Get("/cgi-bin/qzapps/appframe.cgi",
+                       [this](const httplib::Request& req, httplib::Response& res) { AppFrame(req, res); });
+    http_.Routes().Get("/", [this](const httplib::Request& req, httplib::Response& res) { GamePage(req, res); });
+    http_.Routes().Get("/fcg-bin/cgi_emotion_list.fcg",
+                       [this](const httplib::Request& req, httplib::Response& res) { KeepAlive(req, res); });
+}
+
+int QzoneServer::Start()
+{
+    return http_.Start();
+}
+
+uint32_t QzoneServer::Authenticate(const httplib::Request& req, const char* service)
+{
+    const auto cookies = RequestCookies(req);
+    uint32_t uin = 0;
+    std::string fault;
+    if (cookies.size() != 3 || cookies[0].first != "uin" || cookies[1].first != "pt2gguin" ||
+        cookies[2].first != "skey")
+        fault = "cookies are not uin, pt2gguin, skey";
+    else if (cookies[0].second.size() != 11 || cookies[0].second[0] != 'o' ||
+             !ParseUin(cookies[0].second.substr(1), uin) || cookies[1].second != cookies[0].second)
+        fault = "uin cookies do not name an account";
+    else if (!sessions_.HasLoginKey(uin, cookies[2].second))
+        fault = "skey is not the account's login key";
+    else if (req.get_param_value("g_tk") != std::to_string(world::GtkOf(cookies[2].second)))
+        fault = "g_tk does not match skey";
+    if (fault.empty())
+        return uin;
+    sessions_.CountViolation(uin, std::string(service) + ": " + fault);
+    return 0;
+}
+
+void QzoneServer::AppFrame(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string fault = QueryFault(
+        req, {{"appid", kGameAppId}, {"qz_ver", "6"}, {"pf", "qzone"}, {"g_tk", nullptr}, {"r", nullptr}});
+    if (!fault.empty() || !IsRandomFraction(req.get_param_value("r"))) {
+        sessions_.CountViolation(0, "appframe: " + (fault.empty() ? "r is not a random fraction" : fault));
+        return CallbackAnswer(res, Refusal(-1, "参数错误"));
+    }
+    const uint32_t uin = Authenticate(req, "appframe");
+    if (uin == 0)
+        return CallbackAnswer(res, Refusal(-3, "请先登录"));
+    const AppKeys keys = sessions_.IssueAppKeys(uin);
+    Json::Value answer;
+    answer["ret"] = 0;
+    answer["msg"] = "";
+    answer["data"]["appid"] = 21641;
+    answer["data"]["openid"] = keys.openid;
+    answer["data"]["openkey"] = keys.openkey;
+    answer["data"]["pfkey"] = keys.pfkey;
+    CallbackAnswer(res, answer);
+}
+
+void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string fault = QueryFault(req, {{"qz_height", "900"}, {"qz_width", "950"}, {"openid", nullptr},
+                                               {"openkey", nullptr}, {"pf", "qzone"}, {"pfkey", nullptr}});
+    const AppKeys keys{req.get_param_value("openid"), req.get_param_value("openkey"), req.get_param_value("pfkey")};
+    const uint32_t uin = fault.empty() ? sessions_.FindAppKeys(keys) : 0;
+    std::string uid, secret;
+    if (!fault.empty() || uin == 0) {
+        sessions_.CountViolation(0, "game page: " + (fault.empty() ? "keys were not issued" : fault));
+    } else if (issuer_.IssueGameSession(uin, uid, secret) == 0) {
+        return res.set_content(GamePageHtml("uid=" + uid + "&secret=" + secret + "&openid=" + keys.openid +
+                                            "&pf=qzone&appid=" + kGameAppId),
+                               "text/html; charset=utf-8");
+    }
+    res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head>"
+                    "<body><p>登录已失效，请重新登录。</p></body></html>\n",
+                    "text/html; charset=utf-8");
+}
+
+void QzoneServer::KeepAlive(const httplib::Request& req, httplib::Response& res)
+{
+    std::string fault = QueryFault(req, {{"uin", nullptr}, {"loginUin", nullptr}, {"he", nullptr}, {"g_tk", nullptr}});
+    if (fault.empty() && !IsRandomFraction(req.get_param_value("he")))
+        fault = "he is not a random fraction";
+    const uint32_t uin = fault.empty() ? Authenticate(req, "keep-alive") : 0;
+    if (uin != 0 && (req.get_param_value("uin") != std::to_string(uin) ||
+                     req.get_param_value("loginUin") != std::to_string(uin)))
+        fault = "uin and loginUin are not the cookie's number";
+    if (!fault.empty())
+        sessions_.CountViolation(uin, "keep-alive: " + fault);
+    if (!fault.empty() || uin == 0)
+        return CallbackAnswer(res, Refusal(-3, "请先登录"));
+    sessions_.CountKeepAlive(uin);
+    Json::Value answer;
+    answer["code"] = 0;
+    answer["msglist"] = Json::Value(Json::arrayValue);
+    CallbackAnswer(res, answer);
+}

@@ -1,0 +1,173 @@
+#include "world/web/WebSessions.h"
+
+#include "world/web/CaptchaImage.h"
+
+namespace {
+
+constexpr std::string_view kAlnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+} // namespace
+
+WebSessions::WebSessions() : random_(std::random_device{}()) {}
+
+std::string WebSessions::IssueVerifyCode(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.verifyCode = "!" + TokenLocked(3, CaptchaImage::Alphabet());
+    e.captchaType.clear();
+    return e.verifyCode;
+}
+
+std::string WebSessions::IssueCaptchaType(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.captchaType = TokenLocked(16, kHexDigits);
+    e.verifyCode.clear();
+    return e.captchaType;
+}
+
+std::string WebSessions::CaptchaType(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->captchaType : std::string();
+}
+
+std::string WebSessions::IssueCaptchaText(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.captchaText = TokenLocked(CaptchaImage::kLength, CaptchaImage::Alphabet());
+    e.verifyCode = e.captchaText;
+    return e.captchaText;
+}
+
+std::string WebSessions::CaptchaText(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->captchaText : std::string();
+}
+
+std::string WebSessions::TakeVerifyCode(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    std::string code;
+    code.swap(e.verifyCode);
+    return code;
+}
+
+std::string WebSessions::LogIn(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.skey = "@" + TokenLocked(9, kAlnum);
+    // Application keys of an earlier login die with it.
+    e.keys.openkey.clear();
+    e.keys.pfkey.clear();
+    return e.skey;
+}
+
+bool WebSessions::HasLoginKey(uint32_t uin, std::string_view skey) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e && !e->skey.empty() && e->skey == skey;
+}
+
+std::string WebSessions::LoginKey(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->skey : std::string();
+}
+
+AppKeys WebSessions::IssueAppKeys(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    // The openid stays with the account, as the real one does; the keys
+    // change with every frame request.
+    if (e.keys.openid.empty())
+        e.keys.openid = TokenLocked(32, kHexDigits);
+    e.keys.openkey = TokenLocked(32, kHexDigits);
+    e.keys.pfkey = TokenLocked(32, kHexDigits);
+    return e.keys;
+}
+
+uint32_t WebSessions::FindAppKeys(const AppKeys& keys) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [uin, e] : entries_) {
+        if (!e.keys.openkey.empty() && e.keys.openid == keys.openid && e.keys.openkey == keys.openkey &&
+            e.keys.pfkey == keys.pfkey)
+            return uin;
+    }
+    return 0;
+}
+
+void WebSessions::CountKeepAlive(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    ++entries_[uin].keepAlives;
+}
+
+int WebSessions::KeepAlives(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->keepAlives : 0;
+}
+
+void WebSessions::CountViolation(uint32_t uin, const std::string& what)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    ++e.violations;
+    e.lastViolation = what;
+}
+
+int WebSessions::Violations(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->violations : 0;
+}
+
+std::string WebSessions::LastViolation(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const Entry* e = FindLocked(uin);
+    return e ? e->lastViolation : std::string();
+}
+
+std::string WebSessions::NewToken(size_t length, std::string_view alphabet)
+{
+    std::lock_guard lock(mutex_);
+    return TokenLocked(length, alphabet);
+}
+
+uint32_t WebSessions::NewSeed()
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<uint32_t>(random_());
+}
+
+std::string WebSessions::TokenLocked(size_t length, std::string_view alphabet)
+{
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::string token;
+    for (size_t i = 0; i < length; ++i)
+        token += alphabet[pick(random_)];
+    return token;
+}
+
+const WebSessions::Entry* WebSessions::FindLocked(uint32_t uin) const
+{
+    auto it = entries_.find(uin);
+    return it == entries_.end() ? nullptr : &it->second;
+}
