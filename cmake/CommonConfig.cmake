@@ -28,3 +28,14 @@ elseif(VENDRA_SANITIZE STREQUAL "thread")
   target_compile_options(vendra_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vendra_common INTERFACE -fsanitize=thread)
 endif()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, so
+# that a new area needs no line in its parent.
+function(vendra_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
