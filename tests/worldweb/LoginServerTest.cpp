@@ -41,13 +41,13 @@ int InkRuns(const std::vector<bool>& ink)
 
 TEST_F(WebWorldTest, CheckGivesVerifyCodeOrCaptchaTypeAndTheNumberAsEightEscapes)
 {
-    const CheckAnswer plain = Check(kPlain);
+    const CheckReply plain = Check(kPlain);
     EXPECT_EQ(plain.code, "0");
     ASSERT_EQ(plain.second.size(), 4u);
     EXPECT_EQ(plain.second[0], '!');
     EXPECT_EQ(plain.escapes, "\\x00\\x00\\x00\\x00\\x01\\x35\\x24\\xa1");
 
-    const CheckAnswer captcha = Check(kCaptcha);
+    const CheckReply captcha = Check(kCaptcha);
     EXPECT_EQ(captcha.code, "1");
     EXPECT_FALSE(captcha.second.empty());
     EXPECT_EQ(captcha.second, sessions.CaptchaType(kCaptcha));
@@ -83,7 +83,7 @@ TEST_F(WebWorldTest, MalformedChecksAreRefusedAndCounted)
 
 TEST_F(WebWorldTest, CaptchaIsAReadableBmpWhoseTextTheWorldKeepsAndTheLoginNeeds)
 {
-    const CheckAnswer check = Check(kCaptcha);
+    const CheckReply check = Check(kCaptcha);
     const std::string url = Base(login.Port()) + "/getimage?aid=15000101&r=0.123&vc_type=" + check.second +
                             "&uin=" + std::to_string(kCaptcha);
     const Fetched image = probe.Get(url);

@@ -47,7 +47,7 @@ private:
     std::map<uint32_t, std::pair<std::string, std::string>> pairs_;
 };
 
-struct CheckAnswer {
+struct CheckReply {
     std::string code, second, escapes;
 };
 
@@ -64,7 +64,7 @@ protected:
 
     static std::string Base(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
-    CheckAnswer Check(uint32_t uin)
+    CheckReply Check(uint32_t uin)
     {
         const Fetched f = probe.Get(Base(login.Port()) + "/check?uin=" + std::to_string(uin) +
                                     "&appid=15000101&ptlang=2052&r=0.4711");
@@ -78,7 +78,7 @@ protected:
             pieces.push_back(f.body.substr(at + 1, end - at - 1));
             at = end + 1;
         }
-        return pieces.size() == 3 ? CheckAnswer{pieces[0], pieces[1], pieces[2]} : CheckAnswer{};
+        return pieces.size() == 3 ? CheckReply{pieces[0], pieces[1], pieces[2]} : CheckReply{};
     }
 
     std::string LoginUrl(const std::string& u, const std::string& p, const std::string& verifyCode)
