@@ -1,0 +1,248 @@
+// The game connection against a real TCP peer on loopback.
+
+#include "model/GameSession.h"
+#include "net/CVendraSock.h"
+#include "tests/support/RecordingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Header(int length, int command)
+{
+    return {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command), 0, 0, 0, 0};
+}
+
+Bytes Packet(int command, const Bytes& body)
+{
+    Bytes packet = Header(int(body.size()) + 6, command);
+    packet.resize(8 + body.size());
+    std::copy(body.begin(), body.end(), packet.begin() + 8);
+    return packet;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Polls until pred holds; gives up after a generous bound so that a fault
+// fails the test instead of hanging it.
+bool WaitFor(const std::function<bool()>& pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The server side: one listening socket on 127.0.0.1 and the accepted peer.
+class LoopbackPeer {
+public:
+    LoopbackPeer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "listen: " << errno;
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPeer()
+    {
+        ClosePeer();
+        ::close(listener_);
+    }
+
+    uint16_t Port() const { return port_; }
+    void Accept()
+    {
+        peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int on = 1;
+        ::setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    void Write(const Bytes& bytes) { ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    // One byte per segment, so that the client sees the stream in pieces.
+    void WriteBytewise(const Bytes& bytes)
+    {
+        for (uint8_t byte : bytes) {
+            Write({byte});
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    Bytes Read(size_t n)
+    {
+        Bytes bytes(n);
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t piece = ::recv(peer_, bytes.data() + got, n - got, 0);
+            if (piece <= 0)
+                break;
+            got += size_t(piece);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+    void ClosePeer()
+    {
+        if (peer_ >= 0)
+            ::close(peer_);
+        peer_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int peer_ = -1;
+    uint16_t port_ = 0;
+};
+
+class GameConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+        peer.Accept();
+        ASSERT_EQ(sock.StartReceiver(), 0);
+    }
+
+    // Pops every packet that arrives until the connection has been reported
+    // lost or count packets arrived.
+    std::vector<Bytes> PopPackets(size_t count)
+    {
+        std::vector<Bytes> packets;
+        Bytes packet;
+        WaitFor([&] {
+            while (sock.PopPacket(packet) == 1)
+                packets.push_back(packet);
+            return packets.size() >= count || panel.connectionLost > 0;
+        });
+        return packets;
+    }
+
+    LoopbackPeer peer;
+    RecordingPanel panel;
+    CVendraSock sock{&panel};
+};
+
+} // namespace
+
+TEST_F(GameConnection, PacketsInPiecesOrOversizedArriveWholeInOrder)
+{
+    const Bytes empty = Packet(580, {});
+    const Bytes small = Packet(582, {0x0a, 0x02, 0x08, 0x05});
+    Bytes bigBody(29992);
+    for (size_t i = 0; i < bigBody.size(); ++i)
+        bigBody[i] = uint8_t(i * 7);
+    const Bytes big = Packet(569, bigBody);
+    ASSERT_EQ(big.size(), 30000u);
+
+    peer.WriteBytewise(Join({empty, small}));
+    peer.Write(big);
+    peer.Write(small);
+
+    EXPECT_EQ(PopPackets(4), (std::vector<Bytes>{empty, small, big, small}));
+    EXPECT_EQ(panel.connectionLost, 0);
+}
+
+TEST_F(GameConnection, DroppedHeadersLeaveTheirBodyToBeReadAsTheNextHeader)
+{
+    const Bytes good = Packet(600, {0x08, 0x01});
+    // Command 1025 claiming a 10-byte body, then a non-positive length and a
+    // negative one (0x8000): each header alone is dropped.
+    peer.Write(Join({Header(16, 1025), Header(0, 580), Header(0x8000, 580), good}));
+    EXPECT_EQ(PopPackets(1), (std::vector<Bytes>{good}));
+    EXPECT_EQ(panel.connectionLost, 0);
+}
+
+TEST_F(GameConnection, PeerClosingIsReportedExactlyOnce)
+{
+    peer.Write(Packet(580, {}));
+    peer.ClosePeer();
+    EXPECT_EQ(PopPackets(2).size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return panel.connectionLost > 0; }));
+    sock.Close();
+    EXPECT_EQ(panel.connectionLost, 1);
+}
+
+TEST_F(GameConnection, OwnCloseDuringABlockingReadEndsTheThreadWithoutReport)
+{
+    // Half a header: the receive thread waits for the rest.
+    peer.Write({0x00, 0x06, 0x02});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sock.Close();
+    EXPECT_FALSE(sock.IsOpen());
+    EXPECT_EQ(panel.connectionLost, 0);
+    EXPECT_TRUE(peer.Read(1).empty()) << "the peer sees the connection end";
+}
+
+TEST(GameConnectionBroken, LengthShorterThanTheHeaderEndsTheConnection)
+{
+    for (int length = 1; length <= 5; ++length) {
+        LoopbackPeer peer;
+        RecordingPanel panel;
+        CVendraSock sock(&panel);
+        ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+        peer.Accept();
+        sock.StartReceiver();
+        peer.Write(Join({Header(length, 580), Packet(580, {})}));
+        ASSERT_TRUE(WaitFor([&] { return panel.connectionLost > 0; })) << length;
+        Bytes packet;
+        EXPECT_EQ(sock.PopPacket(packet), 0) << length;
+        sock.Close();
+        EXPECT_EQ(panel.connectionLost, 1) << length;
+    }
+}
+
+TEST_F(GameConnection, HandshakeAndRequestsReachThePeerAsTheirBytes)
+{
+    EXPECT_EQ(sock.SendHandshake("u7", "s3cr"), 11);
+    const std::string text = "a,u7,s3cr";
+    EXPECT_EQ(peer.Read(11), Join({{0x00, 0x09}, Bytes(text.begin(), text.end())}));
+
+    GameSession session;
+    session.SetConnection(&sock);
+    ASSERT_EQ(session.SendInit(), 0);
+    ASSERT_EQ(session.SendHeartbeat(), 0);
+    EXPECT_EQ(peer.Read(18), (Bytes{0x00, 0x06, 0x04, 0x20, 0, 0, 0, 0, 0x00, 0x08, 0x04, 0x1B, 0, 0, 0, 0, 0x08, 0x01}));
+}
+
+TEST(GameConnectionSetup, ConnectFailsWhenRefusedOrAlreadyOpen)
+{
+    uint16_t closedPort;
+    {
+        LoopbackPeer gone;
+        closedPort = gone.Port();
+    }
+    CVendraSock sock;
+    EXPECT_FALSE(sock.Connect("127.0.0.1", closedPort));
+    EXPECT_EQ(sock.LastError(), ECONNREFUSED);
+    EXPECT_FALSE(sock.Connect("not an address", closedPort));
+    EXPECT_EQ(sock.Send(reinterpret_cast<const uint8_t*>("x"), 1), 0) << "closed socket sends nothing";
+
+    LoopbackPeer peer;
+    ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+    EXPECT_FALSE(sock.Connect("127.0.0.1", peer.Port()));
+    EXPECT_EQ(sock.PeerAddress(), "127.0.0.1");
+}
