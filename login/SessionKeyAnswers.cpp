@@ -1,5 +1,6 @@
 #include "login/SessionKeyAnswers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -88,16 +89,19 @@ bool FindFlashvars(std::string_view page, std::string_view& value)
     size_t start = page.find(kFlashvars);
     while (start != std::string_view::npos) {
         const size_t from = start + kFlashvars.size();
-        const size_t end = page.find_first_of("\"\r\n", from);
-        if (end == std::string_view::npos)
-            return false; // no closing quote anywhere after: no later one closes either
-        if (page[end] == '"') {
-            value = page.substr(from, end - from);
+        const size_t quote = page.find('"', from);
+        if (quote == std::string_view::npos)
+            return false; // no closing quote anywhere after: no later attribute closes either
+        const std::string_view candidate = page.substr(from, quote - from);
+        const size_t lineBreak = std::min(candidate.find('\n'), candidate.find('\r'));
+        if (lineBreak == std::string_view::npos) {
+            value = candidate;
             return true;
         }
-        // A line break before the quote: an attribute that starts before it
-        // would hold a quote and have closed this one, so go on after it.
-        start = page.find(kFlashvars, end + 1);
+        // The value may not cross a line break. Any attribute that starts
+        // before the quote would hold a quote itself, so the next one to
+        // try lies after the break.
+        start = page.find(kFlashvars, from + lineBreak + 1);
     }
     return false;
 }
