@@ -1,25 +1,15 @@
 #include "model/CDataConfig.h"
 
+#include "base/LeadingNumber.h"
+
 #include <tinyxml.h>
 
-#include <climits>
-#include <cstdlib>
 
 namespace {
 
-// Leading decimal digits of the attribute (with an optional sign), 0 when
-// the attribute is absent or not a number; values beyond 32 bits saturate.
 int32_t ReadInt(const TiXmlElement& element, const char* name)
 {
-    const char* text = element.Attribute(name);
-    if (text == nullptr)
-        return 0;
-    long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return LeadingInt32(element.Attribute(name));
 }
 
 // The files write flags as "TRUE"; anything else, "true" included, is 0.

@@ -39,6 +39,37 @@ std::string Lookup(const std::array<const char*, N>& table, int32_t index, const
     return position < N ? table[position] : unknown;
 }
 
+// Length of the well-formed UTF-8 sequence at text[at], or 0.
+size_t SequenceLength(const std::string& text, size_t at)
+{
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 std::string StoreName(int32_t sceneIndex)
@@ -64,6 +95,23 @@ std::string RewardName(const CDataConfig& data, int32_t rewardId)
     }
     const GoodsRecord* goods = data.FindGoods(rewardId);
     return goods != nullptr ? goods->name : kUnknown;
+}
+
+std::string DisplayText(const std::string& utf8)
+{
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t length = SequenceLength(utf8, at);
+        if (length == 0) {
+            text += '?';
+            ++at;
+        } else {
+            text.append(utf8, at, length);
+            at += length;
+        }
+    }
+    return text;
 }
 
 } // namespace DisplayNames

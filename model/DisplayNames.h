@@ -19,4 +19,8 @@ std::string GoodsKindName(int32_t goodsKind);
 // table's name, else "未知". Never changes the table.
 std::string RewardName(const CDataConfig& data, int32_t rewardId);
 
+// A name that came from the server as UTF-8, made fit for display: bytes
+// that are not well-formed UTF-8 become "?".
+std::string DisplayText(const std::string& utf8);
+
 } // namespace DisplayNames

@@ -4,19 +4,27 @@
 // messages to their handlers. Made anew for every connection; used by the
 // engine thread only.
 
+#include "base/AccountPages.h"
+#include "base/WelcomeStats.h"
 #include "config/LogChannel.h"
+#include "model/GameState.h"
+#include "model/TimedEvent.h"
 #include "net/CommandTable.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace google::protobuf {
 class MessageLite;
 }
 
 struct AccountSettings;
+class CDataConfig;
 class CSocketComm;
+class IAccountPanel;
 class IClock;
 
 class GameSession {
@@ -25,7 +33,7 @@ public:
     // The round step at which a store switch is awaited.
     static constexpr int kStepAwaitSelectMap = 23;
 
-    GameSession() = default;
+    GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
@@ -97,8 +105,66 @@ public:
     int round_step = 0;
     int reload_requested = 0;
 
+    // The account's game and the round's bookkeeping. The engine thread
+    // alone touches them, except state.scenes, which locks for the store page.
+    GameState state;
+    int have_player = 0;
+    int have_bag = 0;
+    int have_scene = 0;
+    int have_prices = 0;
+    int have_unlock = 0;
+    int have_tycoons = 0;
+    // Restock requests sent and not yet answered, and what each one asked.
+    int pending_restocks = 0;
+    std::deque<SetGood> restock_queue;
+    int bad_welcomes = 0;
+    struct StepWatch {
+        int step = 0;
+        int64_t time = 0;
+    } step_watch;
+    int64_t last_switch_time = 0;
+    WelcomeStats welcome_stats;
+    int group_guest_count = 0;
+    int scene_index = -1;
+    int gift_popup_pending = 1;
+    int round_finished = 0;
+    int64_t round_end_time = 0;
+    int rebuild_visit_list = 1;
+    int tycoon_mode = 0;
+    int rescan_requested = 0;
+    int32_t welcome_start_time = 0;
+    std::vector<FriendInfoLite> visit_list;
+    size_t visit_cursor = 0;
+    // Ascending due_time; equal times keep their insertion order.
+    std::vector<TimedEvent> events;
+
+    // The game data tables: the process-wide ones unless a test sets others.
+    void SetGameData(const CDataConfig* data);
+    const CDataConfig& GameData() const { return *game_data_; }
+    // The panel takes the log lines, the statistics line and the pause that
+    // too many imperfect welcomes ask for; the pages take the page updates.
+    void SetPanel(IAccountPanel* panel);
+    void SetPages(IAccountPages* pages);
+    IAccountPages& Pages() const { return *pages_; }
+
+    int64_t NowSeconds() const;
+    // All of have_player, have_scene, have_bag, have_prices, have_unlock.
+    bool ReceivedInitialInfo() const;
+    // Queues an event due delay seconds from now. It replaces the pending
+    // event of the same shelf (type 2), of the same store (type 3) or every
+    // pending tycoon refresh (type 4).
+    void AddTimedEvent(int type, const std::string& text, int delay, int key);
+    void StoreCurrentScene();
+    void RedrawStorePage();
+    void RedrawEventPage();
+    // Shelf upgrading: n is the most upgrades to request. -1 upgrading off or
+    // too little gold, -2 off for this store, else n minus the upgrades requested.
+    int UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& player, int n);
+
 private:
     int ForwardRequest(int command, const uint8_t* body, int length);
+    const AccountSettings& SettingsOrDefaults() const;
+    void AppendWelcomeResult(const MseEndGroupBuying& result);
 
     CommandTable commands_;
     std::array<uint8_t, kRequestBufferSize> request_{};
@@ -107,4 +173,7 @@ private:
     AccountSettings* settings_ = nullptr;
     IClock* clock_ = nullptr;
     LogChannel log_;
+    const CDataConfig* game_data_;
+    IAccountPanel* panel_ = nullptr;
+    IAccountPages* pages_;
 };

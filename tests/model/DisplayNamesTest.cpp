@@ -71,3 +71,25 @@ TEST(DisplayNames, RewardsPreferTheFixedNamesThenTheGoodsTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayNames, ServerTextKeepsWellFormedUtf8AndMarksTheRest)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"店长小王 abc", "店长小王 abc"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"a\xE5\xBA", "a??"},          // cut in the middle of a character
+        {"\xC0\xAF", "??"},            // overlong form
+        {"\xED\xA0\x80", "???"},       // surrogate
+        {"\xFF\xFE", "??"},
+        {"\xE5\xBA\x97\x80", "店?"},   // stray continuation byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayNames::DisplayText(c.in), c.out) << c.in;
+}
+
+} // namespace

@@ -127,8 +127,8 @@ TEST(PacketCheck, GoodPacketsReachDispatchWithTheirBody)
     const std::vector<uint8_t> packet = Packet(9, 1024, {0x08, 0x03, 0x10});
     EXPECT_EQ(PacketCheck::CheckAndDispatch(packet.data(), int(packet.size()), session), 0);
     EXPECT_EQ(LastRequest(session), packet);
-    // Empty payload: dispatched with length 0.
+    // Empty payload: dispatched with length 0, an empty MsePlayerInfo.
     const std::vector<uint8_t> empty = Packet(6, 580);
     EXPECT_EQ(PacketCheck::CheckAndDispatch(empty.data(), 8, session), 0);
-    EXPECT_TRUE(panel.Lines().empty());
+    EXPECT_EQ(panel.Lines(), std::vector<std::string>{"更新用户信息成功！"});
 }

@@ -1,0 +1,46 @@
+#pragma once
+// An account's game as the server's messages describe it, for one
+// connection: the last copy of each state-bearing message and the item-wise
+// messages merged into ordered maps. Only the engine thread touches it, but
+// the stores seen (scenes), which the store page reads on the UI thread.
+
+#include <MsePacket.pb.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+// The last MseMapInfo seen of each store, by scene index, behind a lock of
+// its own so that the store page may read it while the engine writes.
+class SceneStore {
+public:
+    void Store(int index, const MseMapInfo& scene);
+    // A copy of the stored store, or nothing when it was not seen.
+    std::optional<MseMapInfo> Find(int index) const;
+    bool Contains(int index) const;
+    size_t Size() const;
+
+private:
+    mutable std::mutex lock_;
+    std::map<int, MseMapInfo> scenes_;
+};
+
+struct GameState {
+    MsePlayerInfo player;
+    MseMapInfo scene;
+    SceneStore scenes;
+    MseActivetyGuest tycoons;
+    MseAddGuests customers;
+    MsePriceList prices;
+    MsePathFind paths;
+    std::map<int32_t, BagItem> bag;
+    std::map<std::string, FriendInfoLite> friends;
+    std::set<int32_t> needed_goods;
+    std::string own_uid;
+
+    // The first map item of the current store with this id, or nullptr.
+    ItemOnMap* FindShelf(const std::string& id);
+};

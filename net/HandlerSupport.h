@@ -1,0 +1,28 @@
+#pragma once
+// Pieces that the server message handlers share.
+
+#include <cstdint>
+#include <string>
+
+namespace google::protobuf {
+class MessageLite;
+}
+class GameSession;
+
+// The common frame of a handler: decodes body into message, or logs the
+// failure text ("解析" + the message's name + "信息失败！" unless another is
+// given) and returns false.
+bool DecodeBody(GameSession& session, google::protobuf::MessageLite& message, const uint8_t* body,
+    int length, const char* failureText = nullptr);
+
+// printf into a string; the log lines are built piece by piece with it.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "【name +num】", the way rewards and goods are listed in result lines.
+std::string ItemText(const std::string& name, int32_t num);
+
+// Sums of server numbers wrap around in 32 bits instead of overflowing.
+inline int32_t Wrap32(int64_t value)
+{
+    return static_cast<int32_t>(value);
+}
