@@ -1,0 +1,287 @@
+#include "config/CGameConfig.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+struct SettingKey {
+    const char* name;
+    int32_t AccountSettings::*field;
+};
+
+// In the order an item's attributes are written; uin comes first and the two
+// lists last.
+constexpr SettingKey kSettingKeys[] = {
+    {"check_auto_group_buy", &AccountSettings::check_auto_group_buy},
+    {"check_auto_buy_goods", &AccountSettings::check_auto_buy_goods},
+    {"check_auto_add_goods", &AccountSettings::check_auto_add_goods},
+    {"check_auto_shelf_levelup", &AccountSettings::check_auto_shelf_levelup},
+    {"get_qzone", &AccountSettings::get_qzone},
+    {"get_xiaoyou", &AccountSettings::get_xiaoyou},
+    {"get_vip_gift", &AccountSettings::get_vip_gift},
+    {"check_auto_cleanup", &AccountSettings::check_auto_cleanup},
+    {"first_time", &AccountSettings::first_time},
+    {"shelf_level_low", &AccountSettings::shelf_level_low},
+    {"shelf_level_high", &AccountSettings::shelf_level_high},
+    {"rescan_interval", &AccountSettings::rescan_interval},
+    {"shelf_levelup_money_limit", &AccountSettings::shelf_levelup_money_limit},
+    {"buy_goods_num", &AccountSettings::buy_goods_num},
+    {"buy_goods_less_then", &AccountSettings::buy_goods_less_then},
+    {"bad_group_buy_pause", &AccountSettings::bad_group_buy_pause},
+    {"low_shelf_first", &AccountSettings::low_shelf_first},
+    {"less_percent", &AccountSettings::less_percent},
+    {"boss_shop", &AccountSettings::boss_shop},
+    {"boss_qiaoba", &AccountSettings::boss_qiaoba},
+    {"boss_haide", &AccountSettings::boss_haide},
+    {"boss_maowang", &AccountSettings::boss_maowang},
+    {"check_auto_boss", &AccountSettings::check_auto_boss},
+    {"check_auto_help", &AccountSettings::check_auto_help},
+    {"boss_first", &AccountSettings::boss_first},
+    {"boss_qiu", &AccountSettings::boss_qiu},
+    {"boss_duola", &AccountSettings::boss_duola},
+    {"auto_boss_ext_award", &AccountSettings::auto_boss_ext_award},
+};
+// Read but never written: the panel's run-time choice does not outlive the program.
+constexpr SettingKey kReadOnlyKey = {"auto_connect", &AccountSettings::auto_connect};
+
+// Decimal text as the file's numbers are read: leading blanks and a sign
+// allowed, reading stops at the first non-digit, no number at all reads 0.
+int64_t ReadDecimal(const char* text)
+{
+    return text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+// A QQ number: the decimal value cut to 32 bits.
+uint32_t ReadUin(const char* text)
+{
+    return static_cast<uint32_t>(ReadDecimal(text));
+}
+
+int32_t ReadInt(const char* text)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(ReadDecimal(text), INT32_MIN, INT32_MAX));
+}
+
+// Taken only when the text gives exactly N numbers; otherwise the list stays.
+template <size_t N>
+void ReadList(const char* text, std::array<int32_t, N>& list)
+{
+    if (!text)
+        return;
+    std::array<int32_t, N> read{};
+    size_t pieces = 0;
+    std::string_view rest = text;
+    while (true) {
+        const size_t comma = rest.find(',');
+        if (pieces < N)
+            read[pieces] = ReadInt(std::string(rest.substr(0, comma)).c_str());
+        ++pieces;
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (pieces == N)
+        list = read;
+}
+
+template <size_t N>
+std::string JoinList(const std::array<int32_t, N>& list)
+{
+    std::string text;
+    for (int32_t value : list) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(value);
+    }
+    return text;
+}
+
+AccountSettings ReadItem(const TiXmlElement& item, uint32_t uin)
+{
+    AccountSettings settings;
+    settings.uin = uin;
+    auto readKey = [&](const SettingKey& key) {
+        if (const char* value = item.Attribute(key.name))
+            settings.*key.field = ReadInt(value);
+    };
+    std::for_each(std::begin(kSettingKeys), std::end(kSettingKeys), readKey);
+    readKey(kReadOnlyKey);
+    ReadList(item.Attribute("shelf_type"), settings.shelf_type);
+    ReadList(item.Attribute("vendra_shelf"), settings.vendra_shelf);
+    return settings;
+}
+
+TiXmlElement WriteItem(const AccountSettings& settings)
+{
+    TiXmlElement item("item");
+    item.SetAttribute("uin", std::to_string(settings.uin));
+    for (const SettingKey& key : kSettingKeys)
+        item.SetAttribute(key.name, settings.*key.field);
+    item.SetAttribute("shelf_type", JoinList(settings.shelf_type));
+    item.SetAttribute("vendra_shelf", JoinList(settings.vendra_shelf));
+    return item;
+}
+
+} // namespace
+
+CGameConfig& CGameConfig::Instance()
+{
+    static CGameConfig config("config.xml", ProtectedValue::DefaultKeyPath());
+    return config;
+}
+
+CGameConfig::CGameConfig(std::string path, std::string keyPath, AtomicFile::Ops& ops)
+    : file_(std::move(path), ops), protector_(std::move(keyPath))
+{
+}
+
+CGameConfig::~CGameConfig() = default;
+
+int CGameConfig::Load()
+{
+    std::ifstream in(file_.Path(), std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+        last_error_ = file_.Path() + ": cannot be read";
+        return -1;
+    }
+    return LoadBytes(bytes.view());
+}
+
+int CGameConfig::LoadBytes(std::string_view bytes)
+{
+    auto document = std::make_unique<TiXmlDocument>();
+    document->Parse(std::string(bytes).c_str());
+    if (document->Error()) {
+        last_error_ = file_.Path() + ": line " + std::to_string(document->ErrorRow()) + ": " + document->ErrorDesc();
+        return -1;
+    }
+    const TiXmlElement* main = document->FirstChildElement("main");
+    Endpoints read;
+    std::string error;
+    if (ReadEndpoints(main ? main->FirstChildElement("endpoints") : nullptr, read, error) != 0) {
+        last_error_ = file_.Path() + ": " + error;
+        return -1;
+    }
+
+    endpoints = std::move(read);
+    document_ = std::move(document);
+    had_bom_ = bytes.starts_with(kBom);
+    last_error_.clear();
+    if (!main)
+        return 0;
+    if (const TiXmlElement* users = main->FirstChildElement("users"))
+        ReadUsers(*users);
+    if (const TiXmlElement* etc = main->FirstChildElement("etc"))
+        ReadItems(*etc);
+    return 0;
+}
+
+void CGameConfig::ReadUsers(const TiXmlElement& users)
+{
+    last_uin = ReadUin(users.Attribute("id"));
+    const char* passwd = users.Attribute("passwd");
+    last_passwd = protector_.Unprotect(passwd ? passwd : "");
+    // Every element from the first user on counts, whatever its name.
+    for (const TiXmlElement* user = users.FirstChildElement("user"); user; user = user->NextSiblingElement()) {
+        const char* value = user->Attribute("passwd");
+        saved_accounts[ReadUin(user->Attribute("id"))] = protector_.Unprotect(value ? value : "");
+    }
+}
+
+void CGameConfig::ReadItems(const TiXmlElement& etc)
+{
+    for (const TiXmlElement* item = etc.FirstChildElement("item"); item; item = item->NextSiblingElement()) {
+        const uint32_t uin = ReadUin(item->Attribute("uin"));
+        if (uin > 10000)
+            account_settings.insert_or_assign(uin, ReadItem(*item, uin));
+    }
+}
+
+int CGameConfig::Save()
+{
+    TiXmlElement* main = document_ ? document_->FirstChildElement("main") : nullptr;
+    TiXmlElement* users = main ? main->FirstChildElement("users") : nullptr;
+    if (!users) {
+        last_error_ = file_.Path() + ": nothing loaded to save into";
+        return -1;
+    }
+    if (WriteUsers(*users) != 0) {
+        last_error_ = "the password key can neither be read nor made";
+        return -1;
+    }
+    WriteItems(*main);
+
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\r\n");
+    document_->Accept(&printer);
+    std::string bytes = had_bom_ ? std::string(kBom) : std::string();
+    bytes += printer.Str();
+    if (file_.Commit(bytes) != 0) {
+        last_error_ = file_.Path() + ": cannot be written: " + std::strerror(errno);
+        return -1;
+    }
+    return 0;
+}
+
+int CGameConfig::WriteUsers(TiXmlElement& users)
+{
+    // Seal every value before touching the document, so that a missing key
+    // changes nothing.
+    std::string lastStored;
+    std::vector<std::pair<uint32_t, std::string>> stored;
+    auto seal = [this](const std::string& digest, std::string& out) {
+        return digest.empty() ? 0 : protector_.Protect(digest, out);
+    };
+    if (seal(last_passwd, lastStored) != 0)
+        return -1;
+    for (const auto& [uin, digest] : saved_accounts) {
+        stored.emplace_back(uin, std::string());
+        if (seal(digest, stored.back().second) != 0)
+            return -1;
+    }
+
+    users.SetAttribute("id", std::to_string(last_uin));
+    users.SetAttribute("passwd", lastStored);
+    users.Clear();
+    for (const auto& [uin, value] : stored) {
+        TiXmlElement user("user");
+        user.SetAttribute("id", std::to_string(uin));
+        user.SetAttribute("passwd", value);
+        users.InsertEndChild(user);
+    }
+    return 0;
+}
+
+void CGameConfig::WriteItems(TiXmlElement& main)
+{
+    TiXmlElement* etc = main.FirstChildElement("etc");
+    if (!etc)
+        etc = main.InsertEndChild(TiXmlElement("etc"))->ToElement();
+    etc->Clear();
+    for (const auto& [uin, settings] : account_settings) {
+        if (uin != 10000)
+            etc->InsertEndChild(WriteItem(settings));
+    }
+}
+
+AccountSettings& CGameConfig::GetSettings(uint32_t uin)
+{
+    auto [entry, made] = account_settings.try_emplace(uin);
+    if (made)
+        entry->second.uin = uin;
+    return entry->second;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Keeps stored password digests unreadable to anyone but the user who saved
+// them: each digest is sealed with a random per-user key that lives in the
+// user's configuration folder, readable by its owner only. A file copied to
+// another user or machine keeps its layout but its digests no longer open.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class ProtectedValue {
+public:
+    // `keyPath`: the key file; made, with its folder, on the first Protect.
+    explicit ProtectedValue(std::string keyPath);
+    ~ProtectedValue();
+    ProtectedValue(const ProtectedValue&) = delete;
+    ProtectedValue& operator=(const ProtectedValue&) = delete;
+
+    // $XDG_CONFIG_HOME/kestrune/password.key, else ~/.config/kestrune/password.key;
+    // empty when neither folder is known.
+    static std::string DefaultKeyPath();
+
+    // Exactly 32 hexadecimal characters of either case: a digest that an
+    // older version stored as it stands.
+    static bool IsPlainDigest(std::string_view value);
+
+    // The digest a stored value holds: a plain digest as it stands, a sealed
+    // one opened; empty for an empty value and for one that does not open.
+    std::string Unprotect(std::string_view stored);
+
+    // Seals `digest` into `stored` (Base64 text). Returns 0, or -1 when the
+    // key can neither be read nor made.
+    int Protect(std::string_view digest, std::string& stored);
+
+private:
+    int LoadKey(bool create);
+
+    static constexpr size_t kKeyBytes = 32;
+    std::string key_path_;
+    std::array<unsigned char, kKeyBytes> key_{};
+    bool have_key_ = false;
+};

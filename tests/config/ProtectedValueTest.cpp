@@ -1,0 +1,80 @@
+#include "config/ProtectedValue.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kDigest = "0123456789ABCDEF0123456789ABCDEF";
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+TEST(ProtectedValueTest, SealsWithAPrivateKeyMadeOnFirstNeed)
+{
+    TempDir dir;
+    const std::string keyPath = dir.File("kestrune/password.key");
+    ProtectedValue value(keyPath);
+
+    // Reading never makes a key.
+    EXPECT_EQ(value.Unprotect("AQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGRobHB0eHyAhIiMkJSYnKCkqKywtLi8w"), "");
+    EXPECT_FALSE(std::filesystem::exists(keyPath));
+
+    std::string first, second;
+    ASSERT_EQ(value.Protect(kDigest, first), 0);
+    ASSERT_EQ(value.Protect(kDigest, second), 0);
+    EXPECT_EQ(ModeOf(keyPath), 0600u);
+    EXPECT_EQ(ModeOf(dir.File("kestrune")), 0700u);
+    EXPECT_EQ(first.find(kDigest), std::string::npos);
+    EXPECT_NE(first, second) << "each value gets its own nonce";
+    EXPECT_FALSE(ProtectedValue::IsPlainDigest(first));
+
+    EXPECT_EQ(value.Unprotect(first), kDigest);
+    EXPECT_EQ(ProtectedValue(keyPath).Unprotect(second), kDigest) << "the key is read back from its file";
+}
+
+TEST(ProtectedValueTest, AnotherUsersKeyOrADamagedValueReadsEmpty)
+{
+    TempDir dir;
+    ProtectedValue mine(dir.File("mine/password.key"));
+    ProtectedValue theirs(dir.File("theirs/password.key"));
+    std::string sealed, other;
+    ASSERT_EQ(mine.Protect(kDigest, sealed), 0);
+    ASSERT_EQ(theirs.Protect(kDigest, other), 0);
+
+    std::string flipped = sealed;
+    flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
+    for (const std::string& stored : {other, flipped, sealed.substr(0, 40), std::string("not base64 at all!"),
+                                      std::string("0123456789ABCDEF0123456789ABCDE")})
+        EXPECT_EQ(mine.Unprotect(stored), "") << stored;
+}
+
+TEST(ProtectedValueTest, ThirtyTwoHexCharactersOfEitherCaseAreAPlainDigest)
+{
+    TempDir dir;
+    ProtectedValue value(dir.File("k/password.key"));
+    for (const char* digest : {kDigest, "0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789ABCDEF"}) {
+        EXPECT_TRUE(ProtectedValue::IsPlainDigest(digest));
+        EXPECT_EQ(value.Unprotect(digest), digest);
+    }
+    for (const char* other : {"0123456789ABCDEF0123456789ABCDEG", "0123456789ABCDEF0123456789ABCDEF0", ""})
+        EXPECT_FALSE(ProtectedValue::IsPlainDigest(other)) << other;
+}
+
+TEST(ProtectedValueTest, ProtectFailsWhenNoKeyCanBeMade)
+{
+    TempDir dir;
+    WriteFile(dir.File("blocked"), "a file where the key folder should be");
+    ProtectedValue value(dir.File("blocked/kestrune/password.key"));
+    std::string stored = "unchanged";
+    EXPECT_EQ(value.Protect(kDigest, stored), -1);
+    EXPECT_EQ(stored, "unchanged");
+}
+
+} // namespace
