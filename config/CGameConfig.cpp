@@ -162,8 +162,13 @@ int CGameConfig::Load()
 
 int CGameConfig::LoadBytes(std::string_view bytes)
 {
+    // TinyXML steps over a whole UTF-8 sequence without looking for the end
+    // of the text, so a file that ends inside one would make it read past the
+    // buffer; the longest sequence is 4 bytes, and trailing zeros stop it.
+    std::string text(bytes);
+    text.append(3, '\0');
     auto document = std::make_unique<TiXmlDocument>();
-    document->Parse(std::string(bytes).c_str());
+    document->Parse(text.c_str());
     if (document->Error()) {
         last_error_ = file_.Path() + ": line " + std::to_string(document->ErrorRow()) + ": " + document->ErrorDesc();
         return -1;
