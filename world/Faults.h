@@ -1,0 +1,38 @@
+#pragma once
+// Misbehaviour that a test switches on for one account's connection, to see
+// how the client copes with a server that fails.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace world {
+
+struct Faults {
+    // Close the connection once this many packets were sent (0: never).
+    int dropAfterPackets = 0;
+    // Answer nothing to this request command (0: none).
+    int silentOn = 0;
+    // Write every packet one byte at a time.
+    bool bytewise = false;
+    // Replace the body of this server message with bytes that do not decode (0: none).
+    int malformedBodyOf = 0;
+    // Put a header with a command no client knows before the next packet.
+    bool badCommandHeader = false;
+    // Send one packet with a body of this many bytes before the next packet (0: none).
+    int oversizedBody = 0;
+};
+
+class FaultSwitches {
+public:
+    void Set(uint32_t uin, const Faults& faults);
+    Faults Of(uint32_t uin) const;
+    // The one-shot faults (bad header, oversized packet) are used up once sent.
+    void UseOneShots(uint32_t uin);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<uint32_t, Faults> faults_;
+};
+
+} // namespace world

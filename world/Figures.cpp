@@ -1,0 +1,38 @@
+#include "world/Figures.h"
+
+namespace world {
+
+void Figures::Request(uint32_t uin, int command)
+{
+    std::lock_guard lock(mutex_);
+    ++figures_[uin].requests[command];
+}
+
+void Figures::Welcome(uint32_t uin, bool perfect, int gold)
+{
+    std::lock_guard lock(mutex_);
+    AccountFigures& f = figures_[uin];
+    ++(perfect ? f.perfectWelcomes : f.imperfectWelcomes);
+    f.goldEarned += gold;
+}
+
+void Figures::Earned(uint32_t uin, int gold)
+{
+    std::lock_guard lock(mutex_);
+    figures_[uin].goldEarned += gold;
+}
+
+void Figures::Violation(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    ++figures_[uin].violations;
+}
+
+AccountFigures Figures::Of(uint32_t uin) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = figures_.find(uin);
+    return it == figures_.end() ? AccountFigures{} : it->second;
+}
+
+} // namespace world
