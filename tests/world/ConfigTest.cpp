@@ -1,0 +1,101 @@
+#include "WorldClient.h"
+
+#include "model/CDataConfig.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace world;
+
+TEST(ConfigTest, AConfiguredWorldServesItsAccountsOnTheGameData)
+{
+    CDataConfig data;
+    ASSERT_EQ(data.LoadAll(std::string(VENDRA_SOURCE_DIR) + "/data/xml"), 0);
+    WorldConfig config;
+    std::string error;
+    ASSERT_EQ(ParseWorldConfig(R"({ "threads": 2, "speed": 50,
+        "accounts": [ { "uin": 10001, "uid": "u1", "secret": "s1", "name": "甲", "level": 30, "stores": 6 },
+                      { "uin": 10002, "uid": "n1", "name": "邻居" } ] })", &config, &error), 0) << error;
+    EXPECT_EQ(config.threads, 2);
+    EXPECT_EQ(config.speed, 50.0);
+
+    ManualClock clock;
+    World w(CatalogFrom(data), clock);
+    ASSERT_EQ(w.Start(config), 0);
+    WorldClient client(w.Server().Port());
+    client.Handshake("u1", "s1");
+    ASSERT_TRUE(client.Expect<MseAuthState>());
+    client.Send(MceInit());
+    const auto packets = client.ReadUntil(WorldClient::Command("MseIdleBossOnMapInfo"));
+    ASSERT_FALSE(packets.empty());
+    for (const Packet& p : packets) {
+        if (p.command == WorldClient::Command("MsePlayerInfo")) {
+            EXPECT_EQ(p.As<MsePlayerInfo>().mapcnt(), 6);
+        } else if (p.command == WorldClient::Command("MseFriendList")) {
+            EXPECT_EQ(p.As<MseFriendList>().friendlist_size(), 1);
+        } else if (p.command == WorldClient::Command("MseMapInfo")) {
+            // Every kind the level allows has a stocked shelf of the real data.
+            const auto map = p.As<MseMapInfo>();
+            int shelves = 0;
+            for (const ItemOnMap& item : map.items()) {
+                if (data.Goods(item.propid()).type != CDataConfig::kShelfType)
+                    continue;
+                ++shelves;
+                EXPECT_GT(item.goodscount(), 0) << item.id();
+            }
+            EXPECT_EQ(shelves, 7);
+        }
+    }
+    WorldClient neighbour(w.Server().Port());
+    neighbour.Handshake("n1", "");
+    EXPECT_TRUE(neighbour.ClosedByPeer()) << "the world's own players never log in";
+}
+
+TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
+{
+    const char* bad[] = {
+        "not json",
+        "[1, 2]",
+        R"({ "game_port": 70000 })",
+        R"({ "threads": 3 })",
+        R"({ "speed": 0 })",
+        R"({ "speed": "fast" })",
+        R"({ "accounts": {} })",
+        R"({ "accounts": [ { "uin": 10000, "uid": "u" } ] })",
+        R"({ "accounts": [ { "uin": 10001 } ] })",
+        R"({ "accounts": [ { "uin": 10001, "uid": "u", "stores": 7 } ] })",
+        R"({ "accounts": [ { "uin": 10001, "uid": "u", "level": "ten" } ] })",
+        R"({ "accounts": [ { "uin": 10001, "uid": "u" }, { "uin": 10002, "uid": "u" } ] })",
+    };
+    for (const char* text : bad) {
+        WorldConfig config;
+        config.threads = 2;
+        std::string error;
+        EXPECT_EQ(ParseWorldConfig(text, &config, &error), -1) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ(config.threads, 2) << "left as it was: " << text;
+    }
+    WorldConfig config;
+    std::string error;
+    EXPECT_EQ(LoadWorldConfig(std::string(VENDRA_TEST_DIR) + "/no-such-file.json", &config, &error), -1);
+}
+
+TEST(ConfigTest, IssuedSessionsReplaceTheOldSecret)
+{
+    ManualClock clock;
+    World w(WorldCatalog(), clock);
+    WorldConfig config;
+    config.accounts.push_back({{10001, "u1", "甲", 10, 1000, 1}, "old"});
+    ASSERT_EQ(w.Start(config), 0);
+    std::string uid, secret;
+    EXPECT_NE(w.IssueGameSession(10009, uid, secret), 0) << "no such account";
+    ASSERT_EQ(w.IssueGameSession(10001, uid, secret), 0);
+    EXPECT_EQ(uid, "u1");
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(secret.find_first_of("&=\""), std::string::npos);
+    bool ok = false;
+    EXPECT_EQ(w.Game().Authenticate("u1", secret, &ok), 10001u);
+    EXPECT_TRUE(ok);
+    w.Game().Authenticate("u1", "old", &ok);
+    EXPECT_FALSE(ok);
+}

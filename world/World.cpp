@@ -1,0 +1,62 @@
+#include "world/World.h"
+
+#include "model/CDataConfig.h"
+
+#include <random>
+
+namespace world {
+
+WorldCatalog CatalogFrom(const CDataConfig& data)
+{
+    WorldCatalog catalog;
+    for (const auto& [id, r] : data.GoodsTable())
+        catalog.AddGoods({r.id, r.type, r.goodstype, r.price, r.sellprice, r.unlock_lvl, r.maxCount, r.hurt_per,
+                          r.sellspeed, r.levelupid, r.cost_money, r.cost_time});
+    for (const auto& [index, r] : data.SpecialGuestTable())
+        catalog.AddTycoon({r.aid, r.slv, r.weight, r.money, r.exp, r.pup});
+    return catalog;
+}
+
+World::World(WorldCatalog catalog, IClock& clock, LogSink log)
+    : game_(std::move(catalog), clock, figures_), server_(game_, figures_, faults_, std::move(log))
+{
+}
+
+World::~World()
+{
+    Stop();
+}
+
+int World::Start(const WorldConfig& config)
+{
+    for (const ConfiguredAccount& a : config.accounts) {
+        game_.AddAccount(a.seed);
+        if (!a.secret.empty())
+            game_.RegisterSession(a.seed.uin, a.seed.uid, a.secret);
+    }
+    return server_.Start(config.gamePort, config.threads);
+}
+
+void World::Stop()
+{
+    server_.Stop();
+}
+
+int World::IssueGameSession(uint32_t uin, std::string& uid, std::string& secret)
+{
+    const auto account = game_.Account(uin);
+    if (!account || account->uid.empty())
+        return -1;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string fresh(32, '0');
+    for (char& c : fresh)
+        c = kHex[random() % 16];
+    if (!game_.RegisterSession(uin, account->uid, fresh))
+        return -1;
+    uid = account->uid;
+    secret = fresh;
+    return 0;
+}
+
+} // namespace world

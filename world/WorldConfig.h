@@ -1,0 +1,34 @@
+#pragma once
+// The world's own configuration file, a small JSON object:
+//   { "game_port": 0, "threads": 1, "speed": 1.0, "data": "xml",
+//     "accounts": [ { "uin": 10001, "uid": "...", "secret": "...", "name": "...",
+//                     "level": 10, "gold": 100000, "stores": 3 } ] }
+// Accounts without a secret are the world's own players: friends of
+// everyone who never log in. Port 0 takes a free port.
+
+#include "world/WorldAccount.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace world {
+
+struct ConfiguredAccount {
+    AccountSeed seed;
+    std::string secret;
+};
+
+struct WorldConfig {
+    uint16_t gamePort = 0;
+    int threads = 1;
+    double speed = 1.0;
+    std::string data = "xml";
+    std::vector<ConfiguredAccount> accounts;
+};
+
+// 0, or -1 with a reason in *error; *out is only changed on success.
+int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* error);
+int LoadWorldConfig(const std::string& path, WorldConfig* out, std::string* error);
+
+} // namespace world
