@@ -116,6 +116,7 @@ int ParseEndpoint(std::string_view text, bool tcp, Endpoint& out)
             if (text.starts_with(prefix)) {
                 scheme = candidate;
                 text.remove_prefix(prefix.size());
+                break;
             }
         }
         if (text.ends_with('/'))

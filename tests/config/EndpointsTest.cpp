@@ -27,6 +27,7 @@ TEST(EndpointsTest, ParseEndpointAcceptsHostsPortsAndBaseUrls)
         {"", false, -1, untouched},
         {"http://", false, -1, untouched},
         {"ftp://host", false, -1, untouched},
+        {"http://https://host", false, -1, untouched},
         {"host:0", false, -1, untouched},
         {"host:65536", false, -1, untouched},
         {"host:80x", false, -1, untouched},

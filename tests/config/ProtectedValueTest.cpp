@@ -1,6 +1,6 @@
 #include "config/ProtectedValue.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

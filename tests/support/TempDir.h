@@ -12,7 +12,7 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-config-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         path_ = pattern;
