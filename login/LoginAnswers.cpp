@@ -75,22 +75,22 @@ std::string ParseUinBytes(std::string_view piece)
 int ParseCheckAnswer(std::string_view body, CheckAnswer& answer)
 {
     if (body.find("ptui_checkVC") == std::string_view::npos)
-        return -1;
+        return kCheckUnreadable;
     const size_t open = body.find('(');
     const size_t close = body.find(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-        return -1;
+        return kCheckUnreadable;
     const std::vector<std::string_view> pieces = Split(body.substr(open + 1, close - open - 1), ",");
     if (pieces.size() != 3)
-        return -1;
+        return kCheckUnreadable;
     const std::string_view second = Unquote(pieces[1]);
     answer.uin_bytes = ParseUinBytes(Unquote(pieces[2]));
     if (IsZero(Unquote(pieces[0]))) {
         answer.verify_code = second;
-        return 0;
+        return kCheckNoCaptcha;
     }
     answer.vc_type = second;
-    return -1;
+    return kCheckCaptcha;
 }
 
 LoginVerdict ReadLoginAnswer(std::string_view body)

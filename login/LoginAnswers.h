@@ -12,9 +12,12 @@ struct CheckAnswer {
     std::string uin_bytes;   // the number as the server writes it, 8 bytes when valid
 };
 
-// Reads a "ptui_checkVC('0','!ABC','\x00…')" answer. 0: no captcha needed
-// (verify_code and uin_bytes set); -1: a captcha is needed (vc_type and
-// uin_bytes set), or the answer could not be read (nothing set).
+// Results of ParseCheckAnswer.
+constexpr int kCheckNoCaptcha = 0; // verify_code and uin_bytes set
+constexpr int kCheckCaptcha = 1;   // vc_type and uin_bytes set
+constexpr int kCheckUnreadable = -1; // nothing set
+
+// Reads a "ptui_checkVC('0','!ABC','\x00…')" answer.
 int ParseCheckAnswer(std::string_view body, CheckAnswer& answer);
 
 // "\x00\x1f…": every part between "\x" marks made of exactly two

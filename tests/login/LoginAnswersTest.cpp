@@ -17,9 +17,9 @@ TEST(LoginAnswersTest, CheckAnswers)
     };
     const Case cases[] = {
         {R"(ptui_checkVC('0','!ABC','\x00\x00\x00\x00\x00\x00\x30\x39');)", 0, "!ABC", "", kUin12345},
-        {R"(ptui_checkVC('1','a1b2c3d4e5','\x00\x00\x00\x00\x00\x00\x30\x39');)", -1, "", "a1b2c3d4e5",
+        {R"(ptui_checkVC('1','a1b2c3d4e5','\x00\x00\x00\x00\x00\x00\x30\x39');)", 1, "", "a1b2c3d4e5",
          kUin12345},
-        {R"(ptui_checkVC('x','!ABC','\x00');)", -1, "", "!ABC", std::string(1, '\0')},
+        {R"(ptui_checkVC('x','!ABC','\x00');)", 1, "", "!ABC", std::string(1, '\0')},
         {R"(ptui_checkVC(0,!ABC,\x01\xfF);)", 0, "!ABC", "", "\x01\xff"},
         {R"(ptuiCB('0','!ABC','\x00');)", -1, "", "", ""},
         {R"(ptui_checkVC('0','!ABC');)", -1, "", "", ""},

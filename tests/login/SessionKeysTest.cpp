@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../http/NginxServer.h"
-#include "RecordingPanel.h"
+#include "../support/RecordingPanel.h"
 #include "config/LogChannel.h"
 #include "login/CSessionKeys.h"
 #include "login/SessionKeyAnswers.h"
@@ -74,7 +74,7 @@ TEST_F(SessionKeysTest, FetchKeysGivesAllFiveValues)
     EXPECT_EQ(out.pfkey, "PF");
     EXPECT_EQ(out.uid, "77");
     EXPECT_EQ(out.secret, "S1");
-    EXPECT_TRUE(panel_.lines.empty());
+    EXPECT_TRUE(panel_.Lines().empty());
 }
 
 TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
@@ -91,12 +91,13 @@ TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
         {"broken", kKeyJsonBroken, {"解析数据失败"}},
         {"unknown", 404, {"网络超时，服务器未返回数据！"}},
     };
-    CSessionKeys keys(LoopbackEndpoints(), log_);
     for (const Case& c : cases) {
-        panel_.lines.clear();
+        RecordingPanel panel;
+        LogChannel log(&panel);
+        CSessionKeys keys(LoopbackEndpoints(), log);
         GameKeys out;
         EXPECT_EQ(keys.FetchKeys(12345, c.skey, out), c.result) << c.skey;
-        EXPECT_EQ(panel_.lines, c.lines) << c.skey;
+        EXPECT_EQ(panel.Lines(), c.lines) << c.skey;
     }
 }
 
@@ -106,7 +107,7 @@ TEST_F(SessionKeysTest, PageWithoutFlashvarsLogsAndKeepsTheKeys)
     GameKeys out{"OTHER", "OKEY", "PF", "old", "old"};
     EXPECT_EQ(keys.RequestGameKeys(out), kNoKeyData);
     EXPECT_EQ(out.uid, "old");
-    EXPECT_EQ(panel_.lines, std::vector<std::string>{"获取key失败。"});
+    EXPECT_EQ(panel_.Lines(), std::vector<std::string>{"获取key失败。"});
 }
 
 TEST_F(SessionKeysTest, KeepAliveCarriesTheAccount)
@@ -114,7 +115,7 @@ TEST_F(SessionKeysTest, KeepAliveCarriesTheAccount)
     CSessionKeys keys(LoopbackEndpoints(), log_);
     EXPECT_EQ(keys.KeepAlive(12345, "abc"), 0);
     EXPECT_EQ(keys.KeepAlive(12345, "other"), 403);
-    EXPECT_TRUE(panel_.lines.empty());
+    EXPECT_TRUE(panel_.Lines().empty());
 }
 
 } // namespace
