@@ -54,20 +54,22 @@ protected:
 
 NginxServer* HttpClientTest::server_ = nullptr;
 
-std::string HttpGet(const std::string& host, const std::string& object, int* result = nullptr)
+void Prepare(CHttpClient& client, const std::string& host)
 {
-    CHttpClient client;
     client.Open(host);
-    const int r = client.Get(object);
-    if (result)
-        *result = r;
-    return std::string(client.Body().View());
 }
 
-std::string CookieGet(const std::string& host, const std::string& object, int* result = nullptr)
+void Prepare(CCookieHttpClient& client, const std::string& host)
 {
-    CCookieHttpClient client;
     client.SetHost(host);
+}
+
+// One request from a fresh client: the body it holds afterwards.
+template <class Client>
+std::string Fetch(const std::string& host, const std::string& object, int* result = nullptr)
+{
+    Client client;
+    Prepare(client, host);
     const int r = client.Get(object);
     if (result)
         *result = r;
@@ -77,9 +79,9 @@ std::string CookieGet(const std::string& host, const std::string& object, int* r
 TEST_F(HttpClientTest, RedirectIsFollowedToTheFinalPage)
 {
     int result = -1;
-    EXPECT_EQ(HttpGet(server_->Host(), "/redirect", &result), "final page");
+    EXPECT_EQ(Fetch<CHttpClient>(server_->Host(), "/redirect", &result), "final page");
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(CookieGet(server_->Host(), "/redirect", &result), "final page");
+    EXPECT_EQ(Fetch<CCookieHttpClient>(server_->Host(), "/redirect", &result), "final page");
     EXPECT_EQ(result, 0);
 }
 
@@ -101,9 +103,9 @@ TEST_F(HttpClientTest, NotFoundGivesTheStatusAndKeepsTheBody)
 TEST_F(HttpClientTest, UnknownHostFailsWithTheSignOfEachClient)
 {
     int result = 0;
-    HttpGet(kUnknownHost, "/final", &result);
+    Fetch<CHttpClient>(kUnknownHost, "/final", &result);
     EXPECT_LT(result, 0);
-    CookieGet(kUnknownHost, "/final", &result);
+    Fetch<CCookieHttpClient>(kUnknownHost, "/final", &result);
     EXPECT_GT(result, 0);
 }
 
@@ -133,8 +135,8 @@ TEST_F(HttpClientTest, GzipAnswerArrivesDecoded)
     for (int i = 0; i < 2000; ++i)
         text += "line " + std::to_string(i) + "\n";
     server_->WriteFile("text.txt", text);
-    EXPECT_EQ(CookieGet(server_->Host(), "/text"), text);
-    EXPECT_EQ(HttpGet(server_->Host(), "/text"), text);
+    EXPECT_EQ(Fetch<CCookieHttpClient>(server_->Host(), "/text"), text);
+    EXPECT_EQ(Fetch<CHttpClient>(server_->Host(), "/text"), text);
     EXPECT_NE(server_->ReadFile("access.log").find("/text 200 gzip"), std::string::npos)
         << "the server did not compress, so decoding was not shown";
 }
@@ -145,7 +147,7 @@ TEST_F(HttpClientTest, EachClientSendsItsOwnHeaders)
     const std::string accept =
         "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
         "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
-    EXPECT_EQ(HttpGet(server_->Host(), "/headers"),
+    EXPECT_EQ(Fetch<CHttpClient>(server_->Host(), "/headers"),
               "GET|" + agent + "|" + accept + "|zh-CN|gzip, deflate||");
 
     CHttpClient http;
@@ -155,16 +157,16 @@ TEST_F(HttpClientTest, EachClientSendsItsOwnHeaders)
                                       "|zh-CN|gzip, deflate|application/x-www-form-urlencoded|"
                                       "10,0,42,34");
 
-    EXPECT_EQ(CookieGet(server_->Host(), "/headers"),
+    EXPECT_EQ(Fetch<CCookieHttpClient>(server_->Host(), "/headers"),
               "GET|" + agent + "|*/*|zh-CN|gzip, deflate|application/x-www-form-urlencoded|");
 }
 
 TEST_F(HttpClientTest, StoreCookiesGoToLaterHttpClientsButNeverToCookieClients)
 {
     int result = -1;
-    HttpGet(server_->Host(), "/set?n=sid&v=abc123", &result);
+    Fetch<CHttpClient>(server_->Host(), "/set?n=sid&v=abc123", &result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(HttpGet(server_->Host(), "/cookies"), "sid=abc123");
+    EXPECT_EQ(Fetch<CHttpClient>(server_->Host(), "/cookies"), "sid=abc123");
     EXPECT_EQ(CHttpClient::GetCookie(Url("/"), "sid"), "abc123");
     EXPECT_EQ(CHttpClient::GetCookie(Url("/"), "other"), "");
 
@@ -175,14 +177,14 @@ TEST_F(HttpClientTest, StoreCookiesGoToLaterHttpClientsButNeverToCookieClients)
     cookie.AddCookie("skey", "@k1");
     ASSERT_EQ(cookie.Get("/cookies"), 0);
     EXPECT_EQ(cookie.Body().View(), "uin=o0000012345; pt2gguin=o0000012345; skey=@k1");
-    EXPECT_EQ(CookieGet(server_->Host(), "/cookies"), "");
+    EXPECT_EQ(Fetch<CCookieHttpClient>(server_->Host(), "/cookies"), "");
 
     // What a cookie client is told to set never reaches the store.
-    EXPECT_EQ(CookieGet(server_->Host(), "/set?n=leak&v=1"), "set");
+    EXPECT_EQ(Fetch<CCookieHttpClient>(server_->Host(), "/set?n=leak&v=1"), "set");
     EXPECT_EQ(CHttpClient::GetCookie(Url("/"), "leak"), "");
-    EXPECT_EQ(HttpGet(server_->Host(), "/cookies"), "sid=abc123");
+    EXPECT_EQ(Fetch<CHttpClient>(server_->Host(), "/cookies"), "sid=abc123");
 
-    HttpGet(server_->Host(), "/unset?n=sid");
+    Fetch<CHttpClient>(server_->Host(), "/unset?n=sid");
     EXPECT_EQ(CHttpClient::GetCookie(Url("/"), "sid"), "");
 }
 
