@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -152,12 +152,11 @@ CGameConfig::~CGameConfig() = default;
 int CGameConfig::Load()
 {
     std::ifstream in(file_.Path(), std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
+    if (!in.is_open()) {
         last_error_ = file_.Path() + ": cannot be read";
         return -1;
     }
-    return LoadBytes(bytes.view());
+    return LoadBytes(std::string{std::istreambuf_iterator<char>(in), {}});
 }
 
 int CGameConfig::LoadBytes(std::string_view bytes)
