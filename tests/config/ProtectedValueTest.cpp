@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 constexpr const char* kDigest = "0123456789ABCDEF0123456789ABCDEF";
@@ -75,6 +78,42 @@ TEST(ProtectedValueTest, ProtectFailsWhenNoKeyCanBeMade)
     std::string stored = "unchanged";
     EXPECT_EQ(value.Protect(kDigest, stored), -1);
     EXPECT_EQ(stored, "unchanged");
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ProtectedValueTest, KeyLivesInTheUsersConfigurationFolder)
+{
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/x/config", "/home/u", "/x/config/kestrune/password.key"},
+        {"relative", "/home/u", "/home/u/.config/kestrune/password.key"},
+        {nullptr, "/home/u", "/home/u/.config/kestrune/password.key"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(ProtectedValue::DefaultKeyPath(), c.expected) << (c.xdg ? c.xdg : "-");
+    }
 }
 
 } // namespace
