@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../config/TempDir.h"
+#include "../support/TempDir.h"
 #include "../http/NginxServer.h"
 #include "config/CGameConfig.h"
 #include "login/CWebLogin.h"
