@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,22 @@ class MessageLite;
 }
 
 struct AccountSettings;
+class ActionSet;
 class CDataConfig;
 class CSocketComm;
+class GameClock;
 class IAccountPanel;
 class IClock;
+class ItemOnMap;
+class MceEndGroupBuyingEx;
+class MseMapInfo;
+class MsePlayerInfo;
+
+// A goods of the bag chosen for a shelf, and how many the bag holds of it.
+struct BagChoice {
+    int32_t typeId = 0;
+    int32_t count = 0;
+};
 
 class GameSession {
 public:
@@ -161,7 +174,44 @@ public:
     // too little gold, -2 off for this store, else n minus the upgrades requested.
     int UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& player, int n);
 
+    // The scan round: one step per engine tick, then the wait time-out and
+    // at most one due timed event.
+    void SetGameClock(const GameClock* clock) { gameClock_ = clock; }
+    int32_t GameNow() const;
+    void Step();
+    void CheckWaitTimeout();
+    void RunDueEvent();
+    void RequestReload();
+
+    // The automation rules. Each returns 0 when it sent a request whose
+    // answer the round waits for, else non-zero.
+    int StartGroupBuying();
+    int WelcomeGuests(int32_t welcomeStart, int tycoonMode);
+    int BuyGoods();
+    int RestockShelves();
+    std::optional<BagChoice> ChooseBagGoods(int32_t kind, int32_t wanted) const;
+    bool TycoonStoreSelected() const;
+    bool HasUnwelcomedTycoon() const;
+    int WelcomeTycoon();
+    int SwitchStore(int32_t index);
+
 private:
+    void StepInitialInfo();
+    void StepTycoon();
+    void StepGroupBuying();
+    void StepAfterWelcome();
+    void StepSwitchStore();
+    void StepBuildVisitList();
+    void StepVisitFriend();
+    bool VisitsDone() const;
+    void StepRoundEnd();
+    void LogUnmetNeeds();
+    int ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases, int wait);
+    std::array<std::optional<int32_t>, 7> ChooseGoodsToBuy() const;
+    int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
+
+    const GameClock* gameClock_ = nullptr;
+
     int ForwardRequest(int command, const uint8_t* body, int length);
     const AccountSettings& SettingsOrDefaults() const;
     void AppendWelcomeResult(const MseEndGroupBuying& result);

@@ -1,0 +1,255 @@
+#include "logic/CVendraEngine.h"
+
+#include "base/AccountPanel.h"
+#include "config/AccountSettings.h"
+#include "model/GameSession.h"
+#include "net/CVendraSock.h"
+#include "net/PacketCheck.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int64_t kHeartbeatSeconds = 10;
+constexpr int64_t kKeepAliveSeconds = 300;
+constexpr int64_t kRunningTickMs = 500;
+constexpr int64_t kPausedTickMs = 1000;
+constexpr int kStepAwaitPlayer = 2;
+
+} // namespace
+
+int ResolveIPv4(const std::string& host, std::string& ip)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return -1;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    if (!ok)
+        return -1;
+    ip = text;
+    return 0;
+}
+
+CVendraEngine::CVendraEngine(EngineContext context)
+    : context_(std::move(context)),
+      game_clock_(*context_.clock, context_.program_start)
+{
+    if (!context_.resolve)
+        context_.resolve = ResolveIPv4;
+}
+
+CVendraEngine::~CVendraEngine()
+{
+    // The scan thread may still be inside a long web request or a connect
+    // that an earlier, bounded Stop gave up on: it uses this object until it
+    // returns, so the engine must not go before it.
+    run_state = EngineRunState::Stopped;
+    scan_thread.WaitPumping(context_.pump, 0);
+}
+
+void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel,
+                         AccountSettings* settings, IAccountPages* pages)
+{
+    uin = account;
+    skey = loginKey;
+    panel_ = panel;
+    pages_ = pages;
+    settings_ = settings;
+    log_.SetPanel(panel);
+}
+
+int CVendraEngine::Start()
+{
+    if (run_state.load() != EngineRunState::Stopped || settings_ == nullptr || scan_thread.Running())
+        return -1;
+    // Running before the thread exists, so that a stop pressed while the
+    // thread is still setting up is not overwritten by it.
+    run_state = EngineRunState::Running;
+    if (!scan_thread.Start([this] { ScanThreadProc(this); })) {
+        run_state = EngineRunState::Stopped;
+        return -1;
+    }
+    return 0;
+}
+
+void CVendraEngine::Pause()
+{
+    EngineRunState expected = EngineRunState::Running;
+    if (run_state.compare_exchange_strong(expected, EngineRunState::Paused))
+        reset_bad_welcomes = true;
+}
+
+void CVendraEngine::Resume()
+{
+    EngineRunState expected = EngineRunState::Paused;
+    run_state.compare_exchange_strong(expected, EngineRunState::Running);
+}
+
+bool CVendraEngine::Stop(int maxRounds)
+{
+    run_state = EngineRunState::Stopped;
+    return scan_thread.WaitPumping(context_.pump, maxRounds);
+}
+
+void CVendraEngine::RequestReconnect()
+{
+    log_.Write("准备重新连接服务器...");
+    reconnect_requested = true;
+}
+
+GameKeys CVendraEngine::Keys() const
+{
+    std::lock_guard lock(keys_lock_);
+    return keys_;
+}
+
+int CVendraEngine::ScanThreadProc(CVendraEngine* engine)
+{
+    engine->RunScan();
+    engine->log_.Write("扫描结束!");
+    if (engine->panel_ != nullptr) {
+        engine->panel_->SetStatus("扫描结束");
+        engine->panel_->SetStartCaption("开始扫描");
+        engine->panel_->EnableStop(false);
+    }
+    return 0;
+}
+
+void CVendraEngine::RunScan()
+{
+    while (RunSession()) {
+    }
+    run_state = EngineRunState::Stopped;
+    CloseSocket();
+}
+
+bool CVendraEngine::RunSession()
+{
+    ResetSession();
+    if (settings_->first_time != 0) {
+        settings_->first_time = 0;
+        if (panel_ != nullptr)
+            panel_->ShowFirstUseSettings(*settings_);
+    }
+    MarkRunning();
+    if (FetchLoginInfo() != 0) {
+        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
+        return false;
+    }
+    if (run_state.load() == EngineRunState::Stopped)
+        return false;
+    if (ConnectServer() != 0)
+        return false;
+    return TickLoop();
+}
+
+void CVendraEngine::MarkRunning()
+{
+    // Every session runs, also one that follows a reconnection while paused;
+    // only a stop that came meanwhile is kept.
+    EngineRunState expected = EngineRunState::Paused;
+    run_state.compare_exchange_strong(expected, EngineRunState::Running);
+}
+
+bool CVendraEngine::TickLoop()
+{
+    IClock& clock = *context_.clock;
+    int64_t lastHeartbeat = clock.NowSeconds();
+    int64_t lastKeepAlive = lastHeartbeat;
+    for (;;) {
+        if (run_state.load() == EngineRunState::Stopped)
+            return false;
+        if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
+            session_->reload_requested = 0;
+            CloseSocket();
+            return true;
+        }
+        if (reset_bad_welcomes.exchange(false))
+            session_->bad_welcomes = 0;
+        if (clock.NowSeconds() - lastHeartbeat >= kHeartbeatSeconds) {
+            lastHeartbeat = clock.NowSeconds();
+            session_->SendHeartbeat();
+        }
+        if (clock.NowSeconds() - lastKeepAlive > kKeepAliveSeconds) {
+            context_.login->KeepAlive(uin, skey);
+            lastKeepAlive = clock.NowSeconds();
+        }
+        if (run_state.load() == EngineRunState::Paused) {
+            clock.SleepMs(kPausedTickMs);
+        } else {
+            session_->Step();
+            DrainPackets();
+            clock.SleepMs(kRunningTickMs);
+        }
+    }
+}
+
+void CVendraEngine::ResetSession()
+{
+    session_.reset();
+    socket_ = std::make_unique<CVendraSock>(panel_);
+    session_ = std::make_unique<GameSession>();
+    session_->SetConnection(socket_.get());
+    session_->SetSettings(settings_);
+    session_->SetClock(context_.clock);
+    session_->SetGameClock(&game_clock_);
+    session_->SetGameData(context_.game_data);
+    session_->SetPanel(panel_);
+    session_->SetPages(pages_);
+}
+
+int CVendraEngine::FetchLoginInfo()
+{
+    if (context_.resolve(context_.proxy_host, server_ip) != 0)
+        return -1;
+    GameKeys keys;
+    if (context_.login->FetchKeys(uin, skey, keys) != 0)
+        return -1;
+    session_->state.own_uid = keys.uid;
+    {
+        std::lock_guard lock(keys_lock_);
+        keys_ = keys;
+    }
+    log_.Write("获取登录信息成功");
+    return 0;
+}
+
+int CVendraEngine::ConnectServer()
+{
+    if (!socket_->Connect(server_ip, context_.proxy_port)) {
+        log_.Write("连接服务器【" + server_ip + "】失败！请重新点击“开始扫描”再试！" +
+                   std::to_string(socket_->LastError()));
+        return -1;
+    }
+    log_.Write("与服务器通信正常");
+    socket_->StartReceiver();
+    session_->round_step = kStepAwaitPlayer;
+    const GameKeys keys = Keys();
+    socket_->SendHandshake(keys.uid, keys.secret);
+    return 0;
+}
+
+void CVendraEngine::DrainPackets()
+{
+    std::vector<uint8_t> packet;
+    while (socket_->PopPacket(packet) == 1)
+        PacketCheck::CheckAndDispatch(packet.data(), static_cast<int>(packet.size()), *session_);
+}
+
+void CVendraEngine::CloseSocket()
+{
+    if (!socket_)
+        return;
+    socket_->SetClosing();
+    socket_->Close();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// One account's engine: the scan thread that fetches the session keys,
+// connects to the game proxy, keeps the connection alive and ticks the scan
+// round until the panel stops it. The panel drives it from the UI thread;
+// everything of the session belongs to the scan thread.
+
+#include "config/LogChannel.h"
+#include "logic/EngineRunState.h"
+#include "logic/GameClock.h"
+#include "logic/IEnginBase.h"
+#include "logic/ILoginInfoSource.h"
+#include "logic/ScanThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CDataConfig;
+class CVendraSock;
+class GameSession;
+class IAccountPages;
+class IAccountPanel;
+struct AccountSettings;
+
+// Turns a host name into dotted IPv4 text; 0 on success.
+using HostResolver = std::function<int(const std::string& host, std::string& ip)>;
+
+// What an engine needs from its surroundings; shared by every account.
+struct EngineContext {
+    IClock* clock = nullptr;
+    ILoginInfoSource* login = nullptr;
+    const CDataConfig* game_data = nullptr;
+    // The game proxy server.
+    std::string proxy_host;
+    uint16_t proxy_port = 443;
+    // The base of the game clock: when the program started, in seconds.
+    int64_t program_start = 0;
+    // Keeps the window side's event loop going while it waits for a scan thread.
+    EventPump pump;
+    HostResolver resolve;
+};
+
+int ResolveIPv4(const std::string& host, std::string& ip);
+
+class CVendraEngine : public IEnginBase {
+public:
+    // Rounds of the bounded wait of Stop: a scan thread stuck in a long
+    // request is left to end by itself (the destructor waits for it).
+    static constexpr int kStopWaitRounds = 10000;
+
+    explicit CVendraEngine(EngineContext context);
+    ~CVendraEngine() override;
+    CVendraEngine(const CVendraEngine&) = delete;
+    CVendraEngine& operator=(const CVendraEngine&) = delete;
+
+    // UI thread, before any start. The panel, its pages and the settings
+    // outlive the engine; pages may be null.
+    void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, AccountSettings* settings,
+              IAccountPages* pages = nullptr);
+
+    // UI thread. Start: 0 when a scan thread was started, -1 when the engine
+    // is not stopped or its previous scan thread has not ended yet.
+    int Start();
+    void Pause();
+    void Resume();
+    // Stops the scan and waits for its thread while the event pump runs, for
+    // at most maxRounds rounds. True when the thread has ended.
+    bool Stop(int maxRounds = kStopWaitRounds);
+    // Any thread: the connection broke and the account reconnects by itself.
+    void RequestReconnect();
+
+    EngineRunState RunState() const { return run_state.load(); }
+    bool ScanRunning() const { return scan_thread.Running(); }
+    // The application frame keys of the last scan (empty before one).
+    GameKeys Keys() const;
+
+    uint32_t uin = 0;
+
+private:
+    static int ScanThreadProc(CVendraEngine* engine);
+    void RunScan();
+    // One session: true when a new one must follow, false when the scan ends.
+    bool RunSession();
+    bool TickLoop();
+    void ResetSession();
+    int FetchLoginInfo();
+    int ConnectServer();
+    void DrainPackets();
+    void CloseSocket();
+    void MarkRunning();
+
+    EngineContext context_;
+    GameClock game_clock_;
+    LogChannel log_;
+    IAccountPanel* panel_ = nullptr;
+    IAccountPages* pages_ = nullptr;
+    AccountSettings* settings_ = nullptr;
+
+    std::atomic<EngineRunState> run_state{EngineRunState::Stopped};
+    std::atomic<bool> reconnect_requested{false};
+    // The pause button clears the session's imperfect-welcome count; the
+    // scan thread applies it, as it alone touches the session.
+    std::atomic<bool> reset_bad_welcomes{false};
+
+    // Only the scan thread touches these while it runs.
+    std::unique_ptr<CVendraSock> socket_;
+    std::unique_ptr<GameSession> session_;
+    std::string server_ip;
+
+    mutable std::mutex keys_lock_;
+    GameKeys keys_;
+
+    // Last member: its thread uses everything above.
+    ScanThread scan_thread;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// What an engine test needs around the engine: a manual clock that the test
+// lets run up to a horizon, a key source, a recording panel that acts on
+// the engine as the real one does, and the test game server.
+
+#include "../support/RecordingPanel.h"
+#include "ScriptedGamePeer.h"
+
+#include "base/Clock.h"
+#include "config/AccountSettings.h"
+#include "logic/CVendraEngine.h"
+#include "logic/ILoginInfoSource.h"
+#include "model/CDataConfig.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// Time moves only when the scan thread sleeps, and never past the horizon
+// the test set (at first: the start): there the scan thread waits, so the
+// test can look at a settled state. Each sleep also yields a little real time, so that the
+// test server's answers arrive between ticks.
+class HorizonClock final : public IClock {
+public:
+    static constexpr int64_t kStart = 1'300'000'000'000;
+
+    int64_t NowMs() const override;
+    void SleepMs(int64_t ms) override;
+
+    // Lets the clock run until `ms` past now and waits (real time) until the
+    // scan thread got there. False when it did not within the limit.
+    bool RunFor(int64_t ms);
+    // No horizon any more: the scan thread runs freely (needed to stop it).
+    void Release();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t now_ = kStart;
+    int64_t horizon_ = kStart;
+    bool waiting_ = false;
+};
+
+class FakeLoginSource final : public ILoginInfoSource {
+public:
+    int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
+    int KeepAlive(uint32_t, const std::string&) override
+    {
+        ++keepAlives;
+        return 0;
+    }
+    // The next fetches block until Open().
+    void Close();
+    void Open();
+    bool WaitBlocked();
+
+    std::atomic<int> fetches{0};
+    std::atomic<int> keepAlives{0};
+    std::atomic<int> result{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+    bool blocked_ = false;
+};
+
+// Acts on the engine as the account panel does: a lost connection
+// reconnects when auto_connect is on, the automation's pause toggles.
+class EnginePanel final : public RecordingPanel {
+public:
+    void AppendLog(const std::string& text) override;
+    void SetStatus(const std::string& text) override;
+    void SetStartCaption(const std::string& caption) override;
+    void EnableStop(bool enabled) override;
+    void OnConnectionLost() override;
+    void ToggleScan() override;
+    void ShowFirstUseSettings(AccountSettings& settings) override;
+
+    std::string Status();
+    std::string Caption();
+    int Count(const std::string& line);
+    // Clock time (ms) of the n-th line with this text, -1 when there is none.
+    int64_t TimeOf(const std::string& line, int n = 0);
+
+    CVendraEngine* engine = nullptr;
+    AccountSettings* settings = nullptr;
+    const IClock* clock = nullptr;
+    std::atomic<int> settingsShown{0};
+    std::atomic<bool> stopEnabled{false};
+
+private:
+    std::mutex mutex_;
+    std::string status_;
+    std::string caption_;
+    std::vector<std::pair<int64_t, std::string>> timed_;
+};
+
+// One engine bound to an account and pointed at a test game server.
+struct EngineRig {
+    explicit EngineRig(uint16_t port);
+    ~EngineRig();
+
+    // Waits (real time) for a condition on the rig.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    void StopEngine();
+
+    HorizonClock clock;
+    // The rules' fixture tables.
+    CDataConfig data;
+    FakeLoginSource login;
+    EnginePanel panel;
+    AccountSettings settings;
+    std::string resolved = "127.0.0.1";
+    int resolveResult = 0;
+    std::unique_ptr<CVendraEngine> engine;
+};

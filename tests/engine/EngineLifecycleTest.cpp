@@ -1,0 +1,219 @@
+// The engine's session lifecycle against the test game server: how a scan
+// ends by itself, the wait time-out, lost connections, pause and stop.
+
+#include "EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <MsePacket.pb.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMseAuthState = 521;
+constexpr int kMsePlayerInfo = 580;
+constexpr int kMseMapInfo = 571;
+constexpr int kMceHeartbeat = 1051;
+constexpr int kMceInit = 1056;
+
+const char kTimeoutLine[] = "等待超时，正在重新加载...";
+const char kReconnectLine[] = "准备重新连接服务器...";
+
+// A loopback port on which nobody listens.
+uint16_t ClosedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The scan thread stays inside the key request until the test opens it.
+void StartIntoABlockedKeyFetch(EngineRig& rig)
+{
+    rig.login.Close();
+    ASSERT_EQ(rig.engine->Start(), 0);
+    ASSERT_TRUE(rig.login.WaitBlocked());
+}
+
+size_t HandshakeCount(const ScriptedGamePeer& peer)
+{
+    return peer.Handshakes().size();
+}
+
+TEST(EngineLifecycle, ScanThatCannotStartEndsWithItsLinesAndResetsTheButtons)
+{
+    struct Case {
+        const char* what;
+        int resolveResult;
+        int keyResult;
+        bool refusedPort;
+        int firstTime;
+        std::vector<std::string> lines;
+    };
+    const std::string refused = "连接服务器【127.0.0.1】失败！请重新点击“开始扫描”再试！" + std::to_string(ECONNREFUSED);
+    const Case cases[] = {
+        {"host does not resolve", -1, 0, false, 0, {"获取登录信息失败！请重新点开始扫描再试！", "扫描结束!"}},
+        {"keys refused", 0, 1, false, 0, {"获取登录信息失败！请重新点开始扫描再试！", "扫描结束!"}},
+        {"connection refused, first use", 0, 0, true, 1,
+         {"<settings dialog>", "获取登录信息成功", refused, "扫描结束!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGamePeer peer;
+        EngineRig rig(c.refusedPort ? ClosedPort() : peer.Port());
+        rig.resolveResult = c.resolveResult;
+        rig.login.result = c.keyResult;
+        rig.settings.first_time = c.firstTime;
+        rig.panel.stopEnabled = true;
+        ASSERT_EQ(rig.engine->Start(), 0);
+        ASSERT_TRUE(rig.WaitFor([&] { return !rig.engine->ScanRunning(); }));
+        EXPECT_EQ(rig.panel.Lines(), c.lines);
+        EXPECT_EQ(rig.panel.Caption(), "开始扫描");
+        EXPECT_EQ(rig.panel.Status(), "扫描结束");
+        EXPECT_FALSE(rig.panel.stopEnabled);
+        EXPECT_EQ(rig.engine->RunState(), EngineRunState::Stopped);
+        EXPECT_EQ(rig.settings.first_time, 0);
+        EXPECT_EQ(HandshakeCount(peer), 0u);
+    }
+}
+
+TEST(EngineLifecycle, UnansweredWaitReloadsOnceAfter120SecondsWithAFullNewSession)
+{
+    ScriptedGamePeer peer; // takes the handshake and never answers
+    EngineRig rig(peer.Port());
+    ASSERT_EQ(rig.engine->Start(), 0);
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    EXPECT_EQ(peer.Handshakes()[0], "a,uid-1,secret-1");
+
+    ASSERT_TRUE(rig.clock.RunFor(119'000));
+    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
+    // Heartbeats every 10 s meanwhile.
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= 11; }));
+    EXPECT_LE(peer.RequestsOf(kMceHeartbeat).size(), 12u);
+
+    ASSERT_TRUE(rig.clock.RunFor(5'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 1);
+    EXPECT_EQ(rig.login.fetches.load(), 2);
+    const std::vector<std::string> expected = {"获取登录信息成功", "与服务器通信正常", kTimeoutLine, "获取登录信息成功",
+                                               "与服务器通信正常"};
+    EXPECT_EQ(rig.panel.Lines(), expected);
+}
+
+TEST(EngineLifecycle, LostConnectionReconnectsOnlyWithAutoConnect)
+{
+    for (const int autoConnect : {1, 0}) {
+        SCOPED_TRACE(autoConnect);
+        ScriptedGamePeer peer;
+        EngineRig rig(peer.Port());
+        rig.settings.auto_connect = autoConnect;
+        ASSERT_EQ(rig.engine->Start(), 0);
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+        ASSERT_TRUE(rig.clock.RunFor(2'000));
+        // Lost while paused: the new session runs all the same.
+        rig.engine->Pause();
+        peer.DropConnection();
+        ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.connectionLost.load() == 1; }));
+        ASSERT_TRUE(rig.clock.RunFor(60'000));
+        if (autoConnect != 0) {
+            ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+            EXPECT_EQ(rig.panel.Count(kReconnectLine), 1);
+            EXPECT_EQ(rig.engine->RunState(), EngineRunState::Running);
+        } else {
+            EXPECT_EQ(HandshakeCount(peer), 1u);
+            EXPECT_EQ(rig.panel.Count(kReconnectLine), 0);
+            EXPECT_EQ(rig.panel.Status(), "断开连接");
+            EXPECT_EQ(rig.engine->RunState(), EngineRunState::Paused);
+        }
+        EXPECT_EQ(rig.panel.connectionLost.load(), 1) << "closing our own socket reports nothing";
+    }
+}
+
+TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    ASSERT_EQ(rig.engine->Start(), 0);
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    rig.engine->Pause();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
+
+    MsePlayerInfo player;
+    player.set_name("player");
+    player.set_level(3);
+    MseMapInfo map;
+    map.set_mapindex(0);
+    peer.SendEmpty(kMseAuthState);
+    peer.Send(kMsePlayerInfo, player);
+    peer.Send(kMseMapInfo, map);
+    // 700 s paused: 70 heartbeats, two keep-alives, no round and no time-out
+    // although the round waits for the player's information.
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(rig.clock.RunFor(100'000));
+    ASSERT_TRUE(peer.WaitUntil([&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
+    EXPECT_EQ(rig.login.keepAlives.load(), 2);
+    EXPECT_EQ(peer.RequestsOf(kMceInit).size(), 0u);
+    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
+    EXPECT_EQ(rig.panel.Count("连接服务器成功！"), 0);
+
+    rig.engine->Resume();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceInit).size() == 1; }));
+    std::vector<std::string> handled;
+    for (const std::string& line : rig.panel.Lines()) {
+        if (line == "连接服务器成功！" || line == "更新用户信息成功！" || line == "加载场景信息成功！")
+            handled.push_back(line);
+    }
+    const std::vector<std::string> inArrivalOrder = {"连接服务器成功！", "更新用户信息成功！", "加载场景信息成功！"};
+    EXPECT_EQ(handled, inArrivalOrder);
+}
+
+TEST(EngineLifecycle, StopDuringKeyFetchEndsAtTheNextStepWithoutConnecting)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    StartIntoABlockedKeyFetch(rig);
+    // The bounded wait gives up while the request is still running; a new
+    // start is refused until that thread has ended.
+    EXPECT_FALSE(rig.engine->Stop(20));
+    EXPECT_EQ(rig.engine->Start(), -1);
+    rig.login.Open();
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.engine->ScanRunning(); }));
+    EXPECT_EQ(HandshakeCount(peer), 0u);
+    EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
+    EXPECT_EQ(rig.engine->Start(), 0);
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+}
+
+TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    StartIntoABlockedKeyFetch(rig);
+    EXPECT_FALSE(rig.engine->Stop(5));
+    // The window side goes away while the request is still running; the
+    // request ends a little later. The scan thread must not outlive the
+    // engine it works on (the sanitizer builds would catch it).
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rig.login.Open();
+    });
+    rig.engine.reset();
+    late.join();
+    EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
+    EXPECT_EQ(HandshakeCount(peer), 0u);
+}
+
+} // namespace

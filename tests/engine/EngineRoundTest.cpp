@@ -1,0 +1,287 @@
+// A whole round of a three-store account against the test game server,
+// from the handshake to the reload on a new connection.
+
+#include "EngineHarness.h"
+
+#include "model/DisplayNames.h"
+
+#include <gtest/gtest.h>
+
+#include <MsePacket.pb.h>
+
+namespace {
+
+enum Command {
+    kMseAddGuests = 517, kMseAuthState = 521, kMseBagInfo = 522, kMseBuyGood = 530, kMseEndGroupBuying = 541,
+    kMseFriendList = 545, kMseHelpFriendFake = 557, kMseMapDetail = 569, kMseMapInfo = 571, kMsePathFind = 578,
+    kMsePlayerInfo = 580, kMsePriceList = 582, kMseSelectMap = 595, kMseSetGood = 598, kMseStartGroupBuying = 606,
+    kMseUnLockInfo = 616, kMseVisit = 619,
+    kMceBuyGood = 1033, kMceEndGroupBuyingEx = 1041, kMceHelpFriendFake = 1052, kMceInit = 1056,
+    kMceMapDetail = 1060, kMceSelectMap = 1076, kMceSetGood = 1079, kMceStartGroupBuying = 1086, kMceVist = 1095,
+};
+
+constexpr int kStores = 3;
+constexpr int kFirstStore = 2;
+
+MseMapInfo Store(int index, int32_t goodsid, int32_t goodscount)
+{
+    MseMapInfo map;
+    map.set_mapindex(index);
+    map.set_totalmapsize(kStores);
+    ItemOnMap& shelf = *map.add_items();
+    shelf.set_id("shelf-" + std::to_string(index));
+    shelf.set_propid(10001); // a level-1 fruit shelf, 100 goods
+    shelf.set_posx(5);
+    shelf.set_posy(5);
+    shelf.set_direction(1);
+    shelf.set_goodsid(goodsid);
+    shelf.set_goodscount(goodscount);
+    return map;
+}
+
+MseAddGuests Customers(int32_t group)
+{
+    MseAddGuests customers;
+    customers.set_groupid(group);
+    if (group > 0) {
+        for (int32_t id : {1, 2}) {
+            GuestInfo& guest = *customers.add_guest();
+            guest.set_id(id);
+            NeedItem& need = *guest.add_needitem();
+            need.set_goodstype(0);
+            need.set_goodsnum(2);
+        }
+        customers.set_totalguestcnt(2);
+    }
+    return customers;
+}
+
+MsePriceList Prices()
+{
+    MsePriceList prices;
+    PriceItem& banana = *prices.add_prices();
+    banana.set_typeid_(30002);
+    banana.set_islock(false);
+    return prices;
+}
+
+FriendInfoLite Friend(const std::string& uid, const std::string& name, uint32_t level)
+{
+    FriendInfoLite entry;
+    entry.set_uid(uid);
+    entry.set_nickname(name);
+    entry.set_level(level);
+    return entry;
+}
+
+// Answers as the game server does: the initial information after MceInit,
+// one answer per request, a new store's information after MceSelectMap.
+class RoundServer {
+public:
+    explicit RoundServer(ScriptedGamePeer& peer)
+    {
+        peer.OnHandshake([](ScriptedGamePeer& p, const std::string&) { p.SendEmpty(kMseAuthState); });
+        peer.OnRequest([this](ScriptedGamePeer& p, const ScriptedGamePeer::Request& r) { Answer(p, r); });
+    }
+
+private:
+    void Answer(ScriptedGamePeer& p, const ScriptedGamePeer::Request& r)
+    {
+        switch (r.command) {
+        case kMceInit: SendInitialInformation(p); break;
+        case kMceMapDetail: p.SendEmpty(kMseMapDetail); break;
+        case kMceBuyGood: {
+            MseBuyGood bought;
+            bought.set_succ(true);
+            bought.set_money(982'000);
+            BagItem& item = *bought.add_changeditems();
+            item.set_typeid_(30002);
+            item.set_count(3000);
+            p.Send(kMseBuyGood, bought);
+            break;
+        }
+        case kMceSetGood: {
+            MseSetGood set;
+            set.set_succ(true);
+            p.Send(kMseSetGood, set);
+            break;
+        }
+        case kMceStartGroupBuying: p.Send(kMseStartGroupBuying, MseStartGroupBuying()); break;
+        case kMceEndGroupBuyingEx: AnswerEndOfGroupBuying(p, r.body); break;
+        case kMceSelectMap: SwitchStore(p, r.body); break;
+        case kMceVist: AnswerVisit(p, r.body); break;
+        case kMceHelpFriendFake: {
+            MseHelpFriendFake help;
+            help.set_succ(true);
+            help.set_gold(100);
+            help.set_guestadd(1);
+            p.Send(kMseHelpFriendFake, help);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static void SendInitialInformation(ScriptedGamePeer& p)
+    {
+        MsePlayerInfo player;
+        player.set_name("店主");
+        player.set_level(10);
+        player.set_money(1'000'000);
+        p.Send(kMsePlayerInfo, player);
+        MseBagInfo bag;
+        BagItem& banana = *bag.add_goods();
+        banana.set_typeid_(30002);
+        banana.set_count(500);
+        p.Send(kMseBagInfo, bag);
+        p.Send(kMseMapInfo, Store(kFirstStore, 30001, 10));
+        p.Send(kMsePriceList, Prices());
+        MseUnLockInfo unlock;
+        GuestUnLockInfo& guest = *unlock.add_guestlist()->add_guestinfo();
+        guest.set_unlocktype(1);
+        guest.add_needtype(0);
+        p.Send(kMseUnLockInfo, unlock);
+        MsePathFind paths;
+        PathInfo& path = *paths.add_path();
+        for (const auto& [x, y] : {std::pair{6, 6}, std::pair{6, 5}}) {
+            RouteInfo& point = *path.add_route();
+            point.set_posx(x);
+            point.set_posy(y);
+        }
+        p.Send(kMsePathFind, paths);
+        p.Send(kMseAddGuests, Customers(501));
+        MseFriendList friends;
+        *friends.add_friendlist() = Friend("f-b", "Bob", 3);
+        *friends.add_friendlist() = Friend("f-a", "Alice", 9);
+        p.Send(kMseFriendList, friends);
+    }
+
+    static void AnswerEndOfGroupBuying(ScriptedGamePeer& p, const std::string& body)
+    {
+        MceEndGroupBuyingEx packet;
+        packet.ParseFromString(body);
+        if (packet.has_packetindex() && packet.packetindex() + 1 < packet.packetmax())
+            return;
+        MseEndGroupBuying result;
+        result.set_guestfeel(2);
+        result.set_addpublicpraise(3);
+        result.set_addexp(10);
+        result.set_addgold(50);
+        p.Send(kMseEndGroupBuying, result);
+    }
+
+    static void SwitchStore(ScriptedGamePeer& p, const std::string& body)
+    {
+        MceSelectMap select;
+        select.ParseFromString(body);
+        p.Send(kMseSelectMap, MseSelectMap());
+        p.Send(kMseMapInfo, Store(select.index() - 1, 30002, 100));
+        p.Send(kMsePriceList, Prices());
+        p.Send(kMseAddGuests, Customers(0));
+    }
+
+    static void AnswerVisit(ScriptedGamePeer& p, const std::string& body)
+    {
+        MceVist visit;
+        visit.ParseFromString(body);
+        MseVisit visited;
+        visited.set_visiteduid(visit.uid());
+        visited.mutable_mapinfo()->set_remainhelptimes(visit.uid() == "f-a" ? 1 : 0);
+        p.Send(kMseVisit, visited);
+    }
+};
+
+// The wait of a welcome depends on how many ticks the answers took.
+std::vector<std::string> WithoutWaitSeconds(std::vector<std::string> lines)
+{
+    const std::string waiting = "【迎客中】...等待";
+    for (std::string& line : lines) {
+        if (line.rfind(waiting, 0) == 0)
+            line = waiting + "N秒";
+    }
+    return lines;
+}
+
+TEST(EngineRound, ThreeStoresWelcomesFriendsAndTheReloadOnANewConnection)
+{
+    ScriptedGamePeer peer;
+    RoundServer server(peer);
+    EngineRig rig(peer.Port());
+    rig.settings.rescan_interval = 20;
+    rig.clock.Release();
+    ASSERT_EQ(rig.engine->Start(), 0);
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; },
+                               std::chrono::seconds(60)));
+    rig.StopEngine();
+
+    const std::string store = DisplayNames::StoreName(kFirstStore);
+    const std::vector<std::string> expected = {
+        "获取登录信息成功",
+        "与服务器通信正常",
+        "连接服务器成功！",
+        "更新用户信息成功！",
+        "加载场景信息成功！",
+        "更新 " + store + " 的顾客信息",
+        "正在进货…",
+        "【进货】成功！购买了 【数量3000 香蕉】,【金币 -18000】",
+        "【补货成功】！ 给 1级【" + DisplayNames::ShelfTypeName(0) + "】 补充了 100 个【香蕉】",
+        "开始迎客！",
+        "【迎客中】...等待N秒",
+        "【迎宾】完成！完美迎宾！",
+        "【口碑 +3 (+0)】【经验 +10 (+0)】【金币 +50 (+0)】",
+        "正在切换到【" + DisplayNames::StoreName(1) + "】…",
+        "加载场景信息成功！",
+        "更新 " + DisplayNames::StoreName(1) + " 的顾客信息",
+        "正在切换到【" + DisplayNames::StoreName(0) + "】…",
+        "加载场景信息成功！",
+        "更新 " + DisplayNames::StoreName(0) + " 的顾客信息",
+        "访问好友【Alice】...",
+        "给好友帮忙,【金币 +100】【顾客 +1】",
+        "访问好友【Bob】...",
+        "一轮扫描结束。 20 分钟后重新扫描！",
+        "开始扫描…",
+        "获取登录信息成功",
+        "与服务器通信正常",
+    };
+    std::vector<std::string> lines = WithoutWaitSeconds(rig.panel.Lines());
+    ASSERT_GE(lines.size(), expected.size());
+    lines.resize(expected.size());
+    EXPECT_EQ(lines, expected);
+
+    // Requests of the first connection: stores 2, 1, 0 twelve seconds apart,
+    // the friends by level.
+    std::vector<int32_t> switched;
+    for (const auto& r : peer.RequestsOf(kMceSelectMap)) {
+        MceSelectMap select;
+        select.ParseFromString(r.body);
+        switched.push_back(select.index());
+        EXPECT_EQ(select.id(), "uid-1");
+    }
+    EXPECT_EQ(switched, (std::vector<int32_t>{2, 1}));
+    const int64_t firstSwitch = rig.panel.TimeOf("正在切换到【" + DisplayNames::StoreName(1) + "】…");
+    const int64_t secondSwitch = rig.panel.TimeOf("正在切换到【" + DisplayNames::StoreName(0) + "】…");
+    // Switch times are kept in whole seconds, like every time of the round.
+    EXPECT_GE(secondSwitch / 1000 - firstSwitch / 1000, 12);
+    std::vector<std::string> visited;
+    for (const auto& r : peer.RequestsOf(kMceVist)) {
+        MceVist visit;
+        visit.ParseFromString(r.body);
+        visited.push_back(visit.uid());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"f-a", "f-b"}));
+    EXPECT_EQ(peer.RequestsOf(kMceHelpFriendFake).size(), 1u);
+    EXPECT_EQ(peer.RequestsOf(kMceBuyGood).size(), 1u);
+    EXPECT_EQ(peer.RequestsOf(kMceSetGood).size(), 1u);
+    EXPECT_EQ(peer.RequestsOf(kMceStartGroupBuying).size(), 1u);
+
+    // The reload: more than rescan_interval × 60 s after the round's end, with
+    // new keys on a new connection.
+    const int64_t roundEnd = rig.panel.TimeOf("一轮扫描结束。 20 分钟后重新扫描！");
+    const int64_t reload = rig.panel.TimeOf("开始扫描…");
+    EXPECT_GT(reload - roundEnd, 1'200'000);
+    EXPECT_LE(reload - roundEnd, 1'201'000);
+    EXPECT_EQ(rig.login.fetches.load(), 2);
+    EXPECT_EQ(peer.Handshakes()[1], "a,uid-1,secret-1");
+}
+
+} // namespace
