@@ -299,7 +299,9 @@ const HandlerCase kCases[] = {
          EXPECT_TRUE(h.session.events.empty());
          EXPECT_EQ(h.session.state.scenes.Size(), 0u);
      }},
-    {"upgrade queue", {{"MseShelfLevelUpList", "MseShelfLevelUpList"}}, 7, InStore2, {}, 7, {},
+    // A free worker starts shelf upgrading, which finds too little gold.
+    {"upgrade queue", {{"MseShelfLevelUpList", "MseShelfLevelUpList"}}, 7, InStore2,
+     {"您当前金币小于 20000 ,【暂不升级货架】! [ 可在设置中调整该数值 ]"}, 7, {},
      [](HandlerHarness& h) {
          ExpectEvents(h, {{TimedEvent::kWorkerRested, 100, "s1", 0}});
          EXPECT_EQ(h.pages.queue.details_size(), 3);
