@@ -1,5 +1,7 @@
 #include "WebWorldFixture.h"
 
+#include "world/web/MinisignSigner.h"
+
 #include <json/json.h>
 
 #include <cstdlib>
@@ -99,4 +101,21 @@ TEST_F(WebWorldTest, UpdateArchiveAndItsSignatureArriveAndVerify)
     dir.Write("got.zip", got.body);
     dir.Write("got.zip.minisig", probe.Get(base + MakerSite::kSignaturePath).body);
     EXPECT_EQ(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("got.zip") + "'"), 0);
+}
+
+TEST(MinisignSigner, SignaturesVerifyWithTheMinisignToolAndTheKeySettingValue)
+{
+    MinisignSigner signer;
+    ASSERT_EQ(signer.Generate(), 0);
+    TempDir dir;
+    const std::string archive = std::string("PK\5\6", 4) + std::string(18, '\0');
+    dir.Write("update.zip", archive);
+    dir.Write("update.zip.minisig", signer.Sign(archive, "timestamp:0\tfile:update.zip"));
+    dir.Write("pub", signer.PublicKeyFile());
+    EXPECT_EQ(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("update.zip") + "'"), 0);
+    EXPECT_EQ(RunQuietly("minisign -V -P '" + signer.PublicKey() + "' -m '" + dir.File("update.zip") + "'"), 0);
+
+    // The signature binds the archive: one changed byte fails.
+    dir.Write("update.zip", archive.substr(0, archive.size() - 1) + "x");
+    EXPECT_NE(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("update.zip") + "'"), 0);
 }
