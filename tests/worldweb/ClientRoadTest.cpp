@@ -1,25 +1,35 @@
-// The program's own login and session key requests against the world: the
-// two sides were written apart, so this is where they must agree.
+// The program's own login, session key and update requests against the web
+// world as the embedded world runs it: the two sides were written apart, so
+// this is where they must agree.
 
+#include "TempDir.h"
 #include "WebWorldFixture.h"
 
 #include "../support/RecordingPanel.h"
+#include "config/Endpoints.h"
 #include "config/LogChannel.h"
 #include "login/CSessionKeys.h"
 #include "login/LoginAnswers.h"
 #include "login/LoginHash.h"
 #include "net/CHttpClient.h"
+#include "world/web/WebWorld.h"
 
-class ClientRoadTest : public WebWorldTest {
+
+class ClientRoadTest : public ::testing::Test {
 protected:
-    std::string Host(int port) { return "127.0.0.1:" + std::to_string(port); }
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_EQ(web.Start(VENDRA_SOURCE_DIR "/world/web/accounts.json", error), 0) << error;
+        web.PointEndpoints(endpoints);
+    }
 
     // The login dialog's road for an account that needs no captcha: check,
     // hash, login, the skey cookie. "" when the login was refused.
     std::string ClientLogin(uint32_t uin, const std::string& password)
     {
         CHttpClient check;
-        check.Open(Host(login.Port()));
+        check.Open(endpoints.check.HostPort());
         if (check.Get(CheckObject(uin, 4711)) != 0)
             return {};
         CheckAnswer answer;
@@ -27,14 +37,18 @@ protected:
             return {};
         const std::string hash = LoginPasswordHash(answer.uin_bytes, Md5UpperHex(password), answer.verify_code);
         CHttpClient client;
-        client.Open(Host(login.Port()));
-        if (client.Get(LoginObject(std::to_string(uin), hash, answer.verify_code, "imgcache.example")) != 0)
+        client.Open(endpoints.login.HostPort());
+        if (client.Get(LoginObject(std::to_string(uin), hash, answer.verify_code,
+                                   endpoints.qzone_imgcache.HostPort())) != 0)
             return {};
         if (!ReadLoginAnswer(client.Body().View()).success)
             return {};
-        return CHttpClient::GetCookie("http://" + Host(login.Port()), "skey");
+        return CHttpClient::GetCookie(endpoints.login.BaseUrl(), "skey");
     }
 
+    FakeIssuer issuer;
+    WebWorld web{issuer};
+    Endpoints endpoints;
     RecordingPanel panel;
     LogChannel log{&panel};
 };
@@ -42,22 +56,20 @@ protected:
 TEST_F(ClientRoadTest, PasswordToGameSessionKeysAndKeepAlive)
 {
     const std::string skey = ClientLogin(kPlain, "demo0001");
-    ASSERT_FALSE(skey.empty()) << sessions.LastViolation(kPlain);
-    EXPECT_EQ(skey, sessions.LoginKey(kPlain));
+    ASSERT_FALSE(skey.empty()) << web.Sessions().LastViolation(kPlain);
+    EXPECT_EQ(skey, web.Sessions().LoginKey(kPlain));
 
-    Endpoints endpoints;
-    for (Endpoint* e : {&endpoints.qzone_frame, &endpoints.game_app, &endpoints.qzone_g})
-        ASSERT_EQ(ParseEndpoint(Host(qzone.Port()), false, *e), 0);
     CSessionKeys keys(endpoints, log);
     GameKeys game;
-    ASSERT_EQ(keys.FetchKeys(kPlain, skey, game), 0) << sessions.LastViolation(kPlain) << sessions.LastViolation(0);
+    ASSERT_EQ(keys.FetchKeys(kPlain, skey, game), 0) << web.Sessions().LastViolation(kPlain)
+                                                     << web.Sessions().LastViolation(0);
     const auto [uid, secret] = issuer.Issued(kPlain);
     EXPECT_EQ(game.uid, uid);
     EXPECT_EQ(game.secret, secret);
     EXPECT_EQ(keys.KeepAlive(kPlain, skey), 0);
-    EXPECT_EQ(sessions.KeepAlives(kPlain), 1);
-    EXPECT_EQ(sessions.Violations(kPlain), 0) << sessions.LastViolation(kPlain);
-    EXPECT_EQ(sessions.Violations(0), 0) << sessions.LastViolation(0);
+    EXPECT_EQ(web.Sessions().KeepAlives(kPlain), 1);
+    EXPECT_EQ(web.Sessions().Violations(kPlain), 0) << web.Sessions().LastViolation(kPlain);
+    EXPECT_EQ(web.Sessions().Violations(0), 0) << web.Sessions().LastViolation(0);
     EXPECT_TRUE(panel.Lines().empty());
 }
 
@@ -66,5 +78,27 @@ TEST_F(ClientRoadTest, RefusedLoginsReadAsFailures)
     for (uint32_t uin : {kMibao, kAbnormal, kThrottled})
         EXPECT_EQ(ClientLogin(uin, "demo000" + std::to_string(uin % 10)), "") << uin;
     EXPECT_EQ(ClientLogin(kPlain, "wrong"), "");
-    EXPECT_EQ(sessions.Violations(kPlain), 0) << sessions.LastViolation(kPlain);
+    EXPECT_EQ(web.Sessions().Violations(kPlain), 0) << web.Sessions().LastViolation(kPlain);
+}
+
+TEST_F(ClientRoadTest, OfferedUpdateVerifiesWithTheKeyHandedToTheProgram)
+{
+    const std::string archive = std::string("PK\5\6", 4) + std::string(18, '\0');
+    web.OfferUpdate(20, 0, archive);
+
+    CHttpClient site;
+    site.Open(endpoints.maker_web.HostPort());
+    ASSERT_EQ(site.Get(MakerSite::kVersionPath), 0);
+    const Json::Value version = ParseJson(site.Body().View());
+    EXPECT_EQ(version["version"].asInt(), 20);
+    EXPECT_EQ(version["update_size"].asUInt64(), archive.size());
+
+    HttpProbe probe;
+    const std::string url = version["update_url"].asString();
+    const Fetched got = probe.Get(url), signature = probe.Get(url + ".minisig");
+    ASSERT_EQ(got.body, archive);
+    TempDir dir;
+    dir.Write("update.zip", got.body);
+    dir.Write("update.zip.minisig", signature.body);
+    EXPECT_EQ(RunQuietly("minisign -V -P '" + endpoints.update_key + "' -m '" + dir.File("update.zip") + "'"), 0);
 }

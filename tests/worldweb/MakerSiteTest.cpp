@@ -1,63 +1,9 @@
+#include "TempDir.h"
 #include "WebWorldFixture.h"
 
 #include "world/web/MinisignSigner.h"
 
-#include <json/json.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <unistd.h>
-
-namespace {
-
-Json::Value ParseObject(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
-    return value;
-}
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "worldweb-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(File(name), std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(File(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string path_;
-};
-
-int RunQuietly(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1 </dev/null").c_str());
-}
-
-} // namespace
 
 TEST_F(WebWorldTest, MakerSiteServesItsPagesAndAVersionFileThatOffersNothing)
 {
@@ -68,7 +14,7 @@ TEST_F(WebWorldTest, MakerSiteServesItsPagesAndAVersionFileThatOffersNothing)
         EXPECT_EQ(page.contentType, "text/html; charset=utf-8") << path;
         EXPECT_NE(page.body.find("<html>"), std::string::npos) << path;
     }
-    const Json::Value version = ParseObject(probe.Get(base + MakerSite::kVersionPath).body);
+    const Json::Value version = ParseJson(probe.Get(base + MakerSite::kVersionPath).body);
     ASSERT_TRUE(version.isObject());
     EXPECT_EQ(version["version"].asInt(), 19);
     EXPECT_EQ(version["force"].asInt(), 0);
@@ -89,7 +35,7 @@ TEST_F(WebWorldTest, UpdateArchiveAndItsSignatureArriveAndVerify)
     maker.SetRelease({20, 1, archive, dir.Read("signed.zip.minisig")});
 
     const std::string base = Base(maker.Port());
-    const Json::Value version = ParseObject(probe.Get(base + MakerSite::kVersionPath).body);
+    const Json::Value version = ParseJson(probe.Get(base + MakerSite::kVersionPath).body);
     EXPECT_EQ(version["version"].asInt(), 20);
     EXPECT_EQ(version["force"].asInt(), 1);
     EXPECT_EQ(version["update_size"].asUInt64(), archive.size());

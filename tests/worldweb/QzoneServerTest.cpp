@@ -1,22 +1,15 @@
 #include "WebWorldFixture.h"
 
-#include <json/json.h>
-
-#include <memory>
 
 namespace {
 
 // The frame answer is a script; its JSON runs from the first "{" to the last "}".
 Json::Value FrameJson(const Fetched& f)
 {
-    Json::Value value;
     const size_t open = f.body.find('{'), close = f.body.rfind('}');
     if (open == std::string::npos || close == std::string::npos)
-        return value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(f.body.data() + open, f.body.data() + close + 1, &value, nullptr);
-    return value;
+        return Json::Value();
+    return ParseJson(std::string_view(f.body).substr(open, close + 1 - open));
 }
 
 std::map<std::string, std::string> FlashVars(const std::string& page)

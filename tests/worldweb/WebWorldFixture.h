@@ -14,8 +14,10 @@
 #include "world/web/WebSessions.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 constexpr uint32_t kPlain = 20260001;
@@ -46,6 +48,17 @@ private:
     int issued_ = 0;
     std::map<uint32_t, std::pair<std::string, std::string>> pairs_;
 };
+
+// The JSON value of the text; null when it does not parse.
+inline Json::Value ParseJson(std::string_view text)
+{
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr))
+        return Json::Value();
+    return value;
+}
 
 struct CheckReply {
     std::string code, second, escapes;
