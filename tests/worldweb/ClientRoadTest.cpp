@@ -2,7 +2,7 @@
 // world as the embedded world runs it: the two sides were written apart, so
 // this is where they must agree.
 
-#include "TempDir.h"
+#include "../support/TempDir.h"
 #include "WebWorldFixture.h"
 
 #include "../support/RecordingPanel.h"
@@ -98,7 +98,7 @@ TEST_F(ClientRoadTest, OfferedUpdateVerifiesWithTheKeyHandedToTheProgram)
     const Fetched got = probe.Get(url), signature = probe.Get(url + ".minisig");
     ASSERT_EQ(got.body, archive);
     TempDir dir;
-    dir.Write("update.zip", got.body);
-    dir.Write("update.zip.minisig", signature.body);
+    WriteFile(dir.File("update.zip"), got.body);
+    WriteFile(dir.File("update.zip.minisig"), signature.body);
     EXPECT_EQ(RunQuietly("minisign -V -P '" + endpoints.update_key + "' -m '" + dir.File("update.zip") + "'"), 0);
 }

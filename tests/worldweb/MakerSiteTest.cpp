@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "../support/TempDir.h"
 #include "WebWorldFixture.h"
 
 #include "world/web/MinisignSigner.h"
@@ -30,9 +30,9 @@ TEST_F(WebWorldTest, UpdateArchiveAndItsSignatureArriveAndVerify)
     ASSERT_EQ(RunQuietly("minisign -G -W -p '" + dir.File("pub") + "' -s '" + dir.File("sec") + "'"), 0);
     std::string archive = "PK\3\4 a stand-in for the update archive";
     archive.append(5000, '\0');
-    dir.Write("signed.zip", archive);
+    WriteFile(dir.File("signed.zip"), archive);
     ASSERT_EQ(RunQuietly("minisign -S -W -s '" + dir.File("sec") + "' -m '" + dir.File("signed.zip") + "'"), 0);
-    maker.SetRelease({20, 1, archive, dir.Read("signed.zip.minisig")});
+    maker.SetRelease({20, 1, archive, ReadFile(dir.File("signed.zip.minisig"))});
 
     const std::string base = Base(maker.Port());
     const Json::Value version = ParseJson(probe.Get(base + MakerSite::kVersionPath).body);
@@ -44,8 +44,8 @@ TEST_F(WebWorldTest, UpdateArchiveAndItsSignatureArriveAndVerify)
     const Fetched got = probe.Get(version["update_url"].asString());
     ASSERT_EQ(got.status, 200);
     EXPECT_EQ(got.body, archive);
-    dir.Write("got.zip", got.body);
-    dir.Write("got.zip.minisig", probe.Get(base + MakerSite::kSignaturePath).body);
+    WriteFile(dir.File("got.zip"), got.body);
+    WriteFile(dir.File("got.zip.minisig"), probe.Get(base + MakerSite::kSignaturePath).body);
     EXPECT_EQ(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("got.zip") + "'"), 0);
 }
 
@@ -55,13 +55,13 @@ TEST(MinisignSigner, SignaturesVerifyWithTheMinisignToolAndTheKeySettingValue)
     ASSERT_EQ(signer.Generate(), 0);
     TempDir dir;
     const std::string archive = std::string("PK\5\6", 4) + std::string(18, '\0');
-    dir.Write("update.zip", archive);
-    dir.Write("update.zip.minisig", signer.Sign(archive, "timestamp:0\tfile:update.zip"));
-    dir.Write("pub", signer.PublicKeyFile());
+    WriteFile(dir.File("update.zip"), archive);
+    WriteFile(dir.File("update.zip.minisig"), signer.Sign(archive, "timestamp:0\tfile:update.zip"));
+    WriteFile(dir.File("pub"), signer.PublicKeyFile());
     EXPECT_EQ(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("update.zip") + "'"), 0);
     EXPECT_EQ(RunQuietly("minisign -V -P '" + signer.PublicKey() + "' -m '" + dir.File("update.zip") + "'"), 0);
 
     // The signature binds the archive: one changed byte fails.
-    dir.Write("update.zip", archive.substr(0, archive.size() - 1) + "x");
+    WriteFile(dir.File("update.zip"), archive.substr(0, archive.size() - 1) + "x");
     EXPECT_NE(RunQuietly("minisign -V -p '" + dir.File("pub") + "' -m '" + dir.File("update.zip") + "'"), 0);
 }

@@ -130,6 +130,28 @@ TEST_F(QzoneTest, GamePageCarriesTheIssuedSessionInItsFlashvars)
     EXPECT_TRUE(FlashVars(GamePage(openid, openkey, pfkey + "&g_tk=1").body).empty());
 }
 
+TEST_F(QzoneTest, GameWindowOpensThePageForQzoneAndPengyou)
+{
+    const std::string skey = LogIn(kPlain, "demo0001");
+    const Json::Value data = FrameJson(AppFrame(AccountCookies(kPlain, skey), world::GtkOf(skey)))["data"];
+    const std::string query = "/?openid=" + data["openid"].asString() + "&openkey=" + data["openkey"].asString() +
+                              "&pf=%s&pfkey=" + data["pfkey"].asString();
+    const struct {
+        std::string pf;
+        bool opens;
+    } cases[] = {{"qzone", true}, {"pengyou", true}, {"weibo", false}};
+    for (const auto& c : cases) {
+        std::string url = Base(qzone.Port()) + query;
+        url.replace(url.find("%s"), 2, c.pf);
+        const auto vars = FlashVars(engine.Get(url).body);
+        EXPECT_EQ(!vars.empty(), c.opens) << c.pf;
+        if (c.opens) {
+            EXPECT_EQ(vars.at("secret"), issuer.Issued(kPlain).second) << c.pf;
+        }
+    }
+    EXPECT_EQ(sessions.Violations(0), 1);
+}
+
 TEST_F(QzoneTest, KeepAliveIsCountedOnlyForTheLoggedInAccount)
 {
     const std::string skey = LogIn(kPlain, "demo0001");

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,12 @@ inline Json::Value ParseJson(std::string_view text)
     if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr))
         return Json::Value();
     return value;
+}
+
+// Runs a command (the minisign tool) without a terminal; its exit status.
+inline int RunQuietly(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1 </dev/null").c_str());
 }
 
 struct CheckReply {

@@ -96,8 +96,13 @@ void QzoneServer::AppFrame(const httplib::Request& req, httplib::Response& res)
 
 void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
 {
-    const std::string fault = QueryFault(req, {{"qz_height", "900"}, {"qz_width", "950"}, {"openid", nullptr},
-                                               {"openkey", nullptr}, {"pf", "qzone"}, {"pfkey", nullptr}});
+    // The engine asks with the frame's size; the program's game window asks
+    // without it, for Qzone or Pengyou.
+    std::string fault = QueryFault(req, {{"qz_height", "900"}, {"qz_width", "950"}, {"openid", nullptr},
+                                         {"openkey", nullptr}, {"pf", "qzone"}, {"pfkey", nullptr}});
+    const std::string pf = req.get_param_value("pf");
+    if (!fault.empty() && (pf == "qzone" || pf == "pengyou"))
+        fault = QueryFault(req, {{"openid", nullptr}, {"openkey", nullptr}, {"pf", nullptr}, {"pfkey", nullptr}});
     const AppKeys keys{req.get_param_value("openid"), req.get_param_value("openkey"), req.get_param_value("pfkey")};
     const uint32_t uin = fault.empty() ? sessions_.FindAppKeys(keys) : 0;
     std::string uid, secret;
@@ -105,7 +110,7 @@ void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
         sessions_.CountViolation(0, "game page: " + (fault.empty() ? "keys were not issued" : fault));
     } else if (issuer_.IssueGameSession(uin, uid, secret) == 0) {
         return res.set_content(GamePageHtml("uid=" + uid + "&secret=" + secret + "&openid=" + keys.openid +
-                                            "&pf=qzone&appid=" + kGameAppId),
+                                            "&pf=" + pf + "&appid=" + kGameAppId),
                                "text/html; charset=utf-8");
     }
     res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head>"
