@@ -1,6 +1,8 @@
 #include "net/CSocketComm.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstring>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,6 +37,7 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
         return false;
     }
     peer_ = address;
+    readPos_ = readEnd_ = 0;
     socket_ = fd;
     return true;
 }
@@ -72,6 +75,20 @@ int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
         return -1;
     int got = 0;
     while (got < n) {
+        if (readPos_ == readEnd_ && FillReadAhead() < 0)
+            return -1;
+        const size_t piece = std::min(readEnd_ - readPos_, static_cast<size_t>(n - got));
+        std::memcpy(buffer + got, readAhead_.data() + readPos_, piece);
+        readPos_ += piece;
+        got += static_cast<int>(piece);
+    }
+    return n;
+}
+
+int CSocketComm::FillReadAhead()
+{
+    readAhead_.resize(kReadAheadSize);
+    for (;;) {
         pollfd readable{socket_.load(), POLLIN, 0};
         if (readable.fd < 0)
             return -1;
@@ -80,14 +97,15 @@ int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
                 continue;
             return -1;
         }
-        const ssize_t piece = ::recv(readable.fd, buffer + got, static_cast<size_t>(n - got), 0);
+        const ssize_t piece = ::recv(readable.fd, readAhead_.data(), readAhead_.size(), 0);
         if (piece < 0 && errno == EINTR)
             continue;
         if (piece <= 0)
             return -1;
-        got += static_cast<int>(piece);
+        readPos_ = 0;
+        readEnd_ = static_cast<size_t>(piece);
+        return 0;
     }
-    return n;
 }
 
 void CSocketComm::Close()

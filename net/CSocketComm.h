@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CSocketComm {
 public:
@@ -30,8 +31,8 @@ public:
     // Never waits for writability: one send call when the socket is writable
     // now. Returns the bytes accepted, 0 when closed or not writable, -1 on error.
     int Send(const uint8_t* data, int count);
-    // Waits without time-out until exactly n bytes arrived. n, or -1 when
-    // the connection failed or the peer closed it.
+    // Receive thread only. Waits without time-out until exactly n bytes
+    // arrived. n, or -1 when the connection failed or the peer closed it.
     int ReceiveExact(uint8_t* buffer, int n);
     // Wakes and ends the receive thread (no lost-connection report follows)
     // and closes the socket.
@@ -51,9 +52,18 @@ protected:
     bool Closing() const { return closing_.load(); }
 
 private:
+    // Reads whatever is there, up to the read-ahead size: one system call
+    // serves many small packets.
+    static constexpr size_t kReadAheadSize = 65536;
+    int FillReadAhead();
+
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
     std::thread receiver_;
     std::string peer_;
     int lastError_ = 0;
+    // Bytes received and not yet taken; used by the receive thread only.
+    std::vector<uint8_t> readAhead_;
+    size_t readPos_ = 0;
+    size_t readEnd_ = 0;
 };
