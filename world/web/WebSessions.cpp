@@ -11,6 +11,14 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 WebSessions::WebSessions() : random_(std::random_device{}()) {}
 
+template <typename T>
+T WebSessions::Field(uint32_t uin, T Entry::*member) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(uin);
+    return it == entries_.end() ? T() : it->second.*member;
+}
+
 std::string WebSessions::IssueVerifyCode(uint32_t uin)
 {
     std::lock_guard lock(mutex_);
@@ -31,9 +39,7 @@ std::string WebSessions::IssueCaptchaType(uint32_t uin)
 
 std::string WebSessions::CaptchaType(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->captchaType : std::string();
+    return Field(uin, &Entry::captchaType);
 }
 
 std::string WebSessions::IssueCaptchaText(uint32_t uin)
@@ -47,9 +53,7 @@ std::string WebSessions::IssueCaptchaText(uint32_t uin)
 
 std::string WebSessions::CaptchaText(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->captchaText : std::string();
+    return Field(uin, &Entry::captchaText);
 }
 
 std::string WebSessions::TakeVerifyCode(uint32_t uin)
@@ -74,16 +78,13 @@ std::string WebSessions::LogIn(uint32_t uin)
 
 bool WebSessions::HasLoginKey(uint32_t uin, std::string_view skey) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e && !e->skey.empty() && e->skey == skey;
+    const std::string key = LoginKey(uin);
+    return !key.empty() && key == skey;
 }
 
 std::string WebSessions::LoginKey(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->skey : std::string();
+    return Field(uin, &Entry::skey);
 }
 
 AppKeys WebSessions::IssueAppKeys(uint32_t uin)
@@ -118,9 +119,7 @@ void WebSessions::CountKeepAlive(uint32_t uin)
 
 int WebSessions::KeepAlives(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->keepAlives : 0;
+    return Field(uin, &Entry::keepAlives);
 }
 
 void WebSessions::CountViolation(uint32_t uin, const std::string& what)
@@ -133,16 +132,12 @@ void WebSessions::CountViolation(uint32_t uin, const std::string& what)
 
 int WebSessions::Violations(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->violations : 0;
+    return Field(uin, &Entry::violations);
 }
 
 std::string WebSessions::LastViolation(uint32_t uin) const
 {
-    std::lock_guard lock(mutex_);
-    const Entry* e = FindLocked(uin);
-    return e ? e->lastViolation : std::string();
+    return Field(uin, &Entry::lastViolation);
 }
 
 std::string WebSessions::NewToken(size_t length, std::string_view alphabet)
@@ -164,10 +159,4 @@ std::string WebSessions::TokenLocked(size_t length, std::string_view alphabet)
     for (size_t i = 0; i < length; ++i)
         token += alphabet[pick(random_)];
     return token;
-}
-
-const WebSessions::Entry* WebSessions::FindLocked(uint32_t uin) const
-{
-    auto it = entries_.find(uin);
-    return it == entries_.end() ? nullptr : &it->second;
 }

@@ -72,7 +72,9 @@ private:
     };
 
     std::string TokenLocked(size_t length, std::string_view alphabet);
-    const Entry* FindLocked(uint32_t uin) const;
+    // One field of the number's entry; empty or 0 for an unknown number.
+    template <typename T>
+    T Field(uint32_t uin, T Entry::*member) const;
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Entry> entries_;
