@@ -1,5 +1,6 @@
 #pragma once
 // What the world counts per account, for tests and benchmarks to read.
+// Handshakes that name no account count their violations under uin 0.
 
 #include <cstdint>
 #include <map>

@@ -55,6 +55,9 @@ GameConnection::GameConnection(asio::ip::tcp::socket socket, ServerParts& parts)
 
 void GameConnection::Start()
 {
+    // Answers are many small packets; waiting to merge them only adds delay.
+    std::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
     ReadHandshakeLength();
 }
 
@@ -180,7 +183,6 @@ void GameConnection::Enqueue(const Outgoing& message)
         parts_.faults.UseOneShots(uin_);
     packets += Frame(message.command, message.command == f.malformedBodyOf ? kMalformedBody : message.body);
     if (f.bytewise) {
-        socket_.set_option(asio::ip::tcp::no_delay(true));
         for (char c : packets)
             out_.emplace_back(1, c);
     } else {
