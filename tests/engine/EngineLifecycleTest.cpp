@@ -7,10 +7,7 @@
 
 #include <MsePacket.pb.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "../support/LoopbackListener.h"
 
 namespace {
 
@@ -26,15 +23,9 @@ const char kReconnectLine[] = "准备重新连接服务器...";
 // A loopback port on which nobody listens.
 uint16_t ClosedPort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+    uint16_t port = 0;
+    close(ListenOnLoopback(1, port));
+    return port;
 }
 
 // The scan thread stays inside the key request until the test opens it.

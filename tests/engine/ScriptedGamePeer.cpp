@@ -1,7 +1,7 @@
 #include "ScriptedGamePeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "../support/LoopbackListener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,15 +10,9 @@
 
 ScriptedGamePeer::ScriptedGamePeer()
 {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    listener_ = ListenOnLoopback(4, port_);
+    if (listener_ < 0)
         throw std::runtime_error("the test game server cannot listen on loopback");
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Run(); });
 }
 
