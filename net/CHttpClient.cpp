@@ -23,6 +23,8 @@ int CHttpClient::Open(const std::string& host)
     EnsureCurlStarted();
     host_ = host;
     session_.reset(curl_easy_init());
+    if (session_)
+        EnableCookieEngine(session_.get());
     return 0;
 }
 

@@ -64,12 +64,17 @@ void SetOptions(CURL* handle, const HttpRequest& request, curl_slist* headers, S
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.postData.size()));
         curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.postData.c_str());
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }
-    if (request.cookies == CookiePolicy::SharedStore)
-        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
 }
 
 } // namespace
+
+void EnableCookieEngine(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+}
 
 void EnsureCurlStarted()
 {
@@ -90,7 +95,6 @@ std::string JoinUrl(const std::string& host, const std::string& object)
 
 HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
 {
-    curl_easy_reset(handle);
     HeaderList headers = MakeHeaders(request.headers);
     Sink sink{handle, body};
     SetOptions(handle, request, headers.get(), sink);

@@ -39,9 +39,16 @@ struct HttpOutcome {
     long status = 0;           // the final status after redirects
 };
 
-// Sends the request on handle (reset first, so a kept handle reuses its
-// connections). A 200 answer replaces body; any other leaves it as it was.
+// Sends the request on handle. Every option a request sets is set anew
+// each time rather than by a reset, so a kept handle keeps its connections
+// and its cookie engine (libcurl 7.88 loses memory when a handle whose
+// cookie engine was switched on is reset). A SharedStore request needs a
+// handle with its cookie engine on. A 200 answer replaces body; any other
+// leaves it as it was.
 HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body);
+
+// Switches the handle's cookie engine on, once for the handle's life.
+void EnableCookieEngine(CURL* handle);
 
 // "host[:port]" or a base URL ("http://…", "https://…") joined with the
 // path and query of one request.
