@@ -167,3 +167,32 @@ TEST_F(QzoneTest, KeepAliveIsCountedOnlyForTheLoggedInAccount)
     EXPECT_EQ(sessions.KeepAlives(kPlain), 2);
     EXPECT_EQ(sessions.Violations(kPlain), 3);
 }
+
+TEST_F(QzoneTest, SwitchedFaultsTurnAwayOnlyTheirAccount)
+{
+    const std::string skey = LogIn(kPlain, "demo0001");
+    const std::string other = LogIn(20260002, "demo0002");
+    const auto keysOf = [&](uint32_t uin, const std::string& key) {
+        return FrameJson(AppFrame(AccountCookies(uin, key), world::GtkOf(key)));
+    };
+    const auto pageOf = [&](const Json::Value& frame) {
+        const Json::Value& data = frame["data"];
+        return GamePage(data["openid"].asString(), data["openkey"].asString(), data["pfkey"].asString());
+    };
+
+    qzone.SetFaults(kPlain, {-5, false});
+    const Json::Value refused = keysOf(kPlain, skey);
+    EXPECT_EQ(refused["ret"].asInt(), -5);
+    EXPECT_FALSE(refused.isMember("data"));
+
+    qzone.SetFaults(kPlain, {0, true});
+    const Fetched page = pageOf(keysOf(kPlain, skey));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body.find("flashvars"), std::string::npos) << page.body;
+    EXPECT_TRUE(issuer.Issued(kPlain).second.empty()) << "no session is handed out";
+
+    const auto served = FlashVars(pageOf(keysOf(20260002, other)).body);
+    EXPECT_EQ(served.at("secret"), issuer.Issued(20260002).second);
+    // Turning an account away is the world's choice, not the client's fault.
+    EXPECT_EQ(sessions.Violations(kPlain) + sessions.Violations(0), 0) << sessions.LastViolation(kPlain);
+}

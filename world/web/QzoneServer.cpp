@@ -27,6 +27,13 @@ Json::Value Refusal(int ret, const char* msg)
     return answer;
 }
 
+std::string NoticePage(const char* notice)
+{
+    return std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head>"
+                       "<body><p>") +
+           notice + "</p></body></html>\n";
+}
+
 std::string GamePageHtml(const std::string& flashvars)
 {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head><body>\n"
@@ -49,6 +56,19 @@ QzoneServer::QzoneServer(WebSessions& sessions, ISessionIssuer& issuer) : sessio
 int QzoneServer::Start()
 {
     return http_.Start();
+}
+
+void QzoneServer::SetFaults(uint32_t uin, const QzoneFaults& faults)
+{
+    std::lock_guard lock(faultsLock_);
+    faults_[uin] = faults;
+}
+
+QzoneFaults QzoneServer::FaultsOf(uint32_t uin) const
+{
+    std::lock_guard lock(faultsLock_);
+    const auto it = faults_.find(uin);
+    return it == faults_.end() ? QzoneFaults() : it->second;
 }
 
 uint32_t QzoneServer::Authenticate(const httplib::Request& req, const char* service)
@@ -83,6 +103,8 @@ void QzoneServer::AppFrame(const httplib::Request& req, httplib::Response& res)
     const uint32_t uin = Authenticate(req, "appframe");
     if (uin == 0)
         return CallbackAnswer(res, Refusal(-3, "请先登录"));
+    if (const int ret = FaultsOf(uin).frameRet; ret != 0)
+        return CallbackAnswer(res, Refusal(ret, "服务器繁忙，请稍后再试"));
     const AppKeys keys = sessions_.IssueAppKeys(uin);
     Json::Value answer;
     answer["ret"] = 0;
@@ -108,14 +130,14 @@ void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
     std::string uid, secret;
     if (!fault.empty() || uin == 0) {
         sessions_.CountViolation(0, "game page: " + (fault.empty() ? "keys were not issued" : fault));
+    } else if (FaultsOf(uin).pageWithoutFlashvars) {
+        return res.set_content(NoticePage("游戏正在维护，请稍后再来。"), "text/html; charset=utf-8");
     } else if (issuer_.IssueGameSession(uin, uid, secret) == 0) {
         return res.set_content(GamePageHtml("uid=" + uid + "&secret=" + secret + "&openid=" + keys.openid +
                                             "&pf=" + pf + "&appid=" + kGameAppId),
                                "text/html; charset=utf-8");
     }
-    res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head>"
-                    "<body><p>登录已失效，请重新登录。</p></body></html>\n",
-                    "text/html; charset=utf-8");
+    res.set_content(NoticePage("登录已失效，请重新登录。"), "text/html; charset=utf-8");
 }
 
 void QzoneServer::KeepAlive(const httplib::Request& req, httplib::Response& res)

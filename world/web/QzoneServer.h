@@ -8,6 +8,8 @@
 #include "world/web/LoopbackHttpServer.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace httplib {
@@ -18,14 +20,25 @@ struct Response;
 class ISessionIssuer;
 class WebSessions;
 
+// Ways the services turn one account away, switched on by a test to see
+// how the program copes.
+struct QzoneFaults {
+    // The frame answers with this ret and no keys (0: it hands out keys).
+    int frameRet = 0;
+    // The game page opens without flashvars, so it carries no session.
+    bool pageWithoutFlashvars = false;
+};
+
 class QzoneServer {
 public:
     QzoneServer(WebSessions& sessions, ISessionIssuer& issuer);
 
     int Start();
     int Port() const { return http_.Port(); }
+    void SetFaults(uint32_t uin, const QzoneFaults& faults);
 
 private:
+    QzoneFaults FaultsOf(uint32_t uin) const;
     void AppFrame(const httplib::Request& req, httplib::Response& res);
     void GamePage(const httplib::Request& req, httplib::Response& res);
     void KeepAlive(const httplib::Request& req, httplib::Response& res);
@@ -35,5 +48,7 @@ private:
 
     WebSessions& sessions_;
     ISessionIssuer& issuer_;
+    mutable std::mutex faultsLock_;
+    std::map<uint32_t, QzoneFaults> faults_;
     LoopbackHttpServer http_; // last: stops before the rest goes
 };

@@ -32,6 +32,7 @@ public:
 
     const WebAccounts& Accounts() const { return accounts_; }
     WebSessions& Sessions() { return sessions_; }
+    QzoneServer& Qzone() { return qzone_; }
 
 private:
     WebAccounts accounts_;
