@@ -1,0 +1,79 @@
+#include "E2EEngines.h"
+
+#include <thread>
+
+void E2EEngines::TearDown()
+{
+    for (auto& p : players) {
+        if (p->engine)
+            p->engine->Stop(0);
+    }
+    players.clear();
+}
+
+Player& E2EEngines::NewPlayer(uint32_t uin)
+{
+    auto p = std::make_unique<Player>();
+    p->uin = uin;
+    p->settings.uin = uin;
+    p->settings.first_time = 0;
+    p->settings.rescan_interval = kRescanMinutes;
+    p->settings.check_auto_boss = 1;
+    players.push_back(std::move(p));
+    return *players.back();
+}
+
+void E2EEngines::BindEngine(Player& p, const std::string& skey, ILoginInfoSource& login, const CDataConfig& data,
+                            const Endpoint& proxy)
+{
+    EngineContext context;
+    context.clock = &clock;
+    context.game_data = &data;
+    context.login = &login;
+    context.proxy_host = proxy.host;
+    context.proxy_port = proxy.port;
+    context.program_start = clock.NowSeconds();
+    p.engine = std::make_unique<CVendraEngine>(std::move(context));
+    p.engine->Bind(p.uin, skey, &p.panel, &p.settings);
+    p.panel.engine = p.engine.get();
+    p.panel.settings = &p.settings;
+    p.panel.clock = &clock;
+}
+
+void E2EEngines::StartEngines()
+{
+    for (auto& p : players)
+        ASSERT_EQ(p->engine->Start(), 0);
+}
+
+bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+::testing::AssertionResult E2EEngines::InOrder(Player& player, const std::vector<std::string>& lines)
+{
+    size_t next = 0;
+    for (const std::string& line : player.panel.Lines()) {
+        if (next < lines.size() && line == lines[next])
+            ++next;
+    }
+    if (next == lines.size())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult missing = ::testing::AssertionFailure();
+    missing << "line " << next << " \"" << lines[next] << "\" not found in order; the log:\n";
+    for (const std::string& line : player.panel.Lines())
+        missing << line << "\n";
+    return missing;
+}
+
+int E2EEngines::RoundsEnded(Player& player)
+{
+    return player.panel.Count("一轮扫描结束。 " + std::to_string(kRescanMinutes) + " 分钟后重新扫描！");
+}

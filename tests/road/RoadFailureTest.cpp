@@ -1,0 +1,95 @@
+// Where the road breaks off: every refused login with the texts the login
+// dialog shows, and every failed session key request with the lines the
+// account's log shows before its scan ends.
+
+#include "RoadFixture.h"
+
+#include "world/web/QzoneServer.h"
+
+#include <functional>
+
+namespace {
+
+constexpr char kLoginFailed[] = "登录失败";
+constexpr char kKeysFailed[] = "获取登录信息失败！请重新点开始扫描再试！";
+
+class RoadFailureTest : public RoadFixture {};
+
+TEST_F(RoadFailureTest, RefusedLoginsReportTheDialogsTexts)
+{
+    const struct {
+        const char* name;
+        uint32_t uin;
+        std::string password, misread;
+        std::function<void(Endpoints&)> outage;
+        LoginReport expected;
+    } cases[] = {
+        {"wrong password", 20260001, "demo0002", {}, {},
+         {kLoginRefused, kLoginFailed, "您输入的帐号或密码不正确!", false}},
+        {"wrong verify code", 20260004, "demo0004", "0", {},
+         {kLoginRefused, kLoginFailed, "您输入的验证码有误!", true}},
+        {"throttled", 20260007, "demo0007", {}, {},
+         {kLoginRefused, kLoginFailed,
+          "网络连接异常！如果您登录了多个Q号，可能会被tx做此限制，可等待半个小时左右，再尝试登录！", false}},
+        {"mibao_vry", 20260005, "demo0005", {}, {},
+         {kLoginRefused, kLoginFailed, "辅助器暂不支持“密保卡”登录！请取消该号码的密保卡或者手机绑定后再试！",
+          false}},
+        {"abnormal_index", 20260006, "demo0006", {}, {},
+         {kLoginRefused, kLoginFailed, "号码异常，请登录网页修改密码后再试。", false}},
+        // A captcha is shown instead, but without the number's bytes from a
+        // check no hash can match.
+        {"check server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.check = ClosedEndpoint(); },
+         {kLoginRefused, kLoginFailed, "您输入的帐号或密码不正确!", true}},
+        {"login server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.login = ClosedEndpoint(); },
+         {kLoginRequestFailed, "温馨提示", "网络请求失败，请重试！", false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Endpoints via = endpoints;
+        if (c.outage)
+            c.outage(via);
+        CWebLogin login(via, config);
+        const LoginReport report = LogIn(login, c.uin, c.password, c.misread);
+        EXPECT_EQ(report.result, c.expected.result);
+        EXPECT_EQ(report.caption, c.expected.caption);
+        EXPECT_EQ(report.message, c.expected.message);
+        EXPECT_EQ(report.captcha_needed, c.expected.captcha_needed);
+        EXPECT_TRUE(login.Skey().empty());
+        EXPECT_FALSE(config.saved_accounts.contains(c.uin)) << "only a success is remembered";
+        EXPECT_TRUE(NoViolations(c.uin));
+    }
+}
+
+TEST_F(RoadFailureTest, FailedKeyRequestsEndTheScanWithTheirLines)
+{
+    const struct {
+        const char* name;
+        uint32_t uin;
+        const char* password;
+        QzoneFaults faults;
+        bool pageHostDown;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"frame refused", 20260001, "demo0001", {-5, false}, false, {kKeysFailed, "扫描结束!"}},
+        {"page without flashvars", 20260002, "demo0002", {0, true}, false, {"获取key失败。", kKeysFailed, "扫描结束!"}},
+        {"game page host down", 20260003, "超市2026", {}, true, {"网络超时，服务器未返回数据！", kKeysFailed, "扫描结束!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWebLogin login(endpoints, config);
+        ASSERT_EQ(LogIn(login, c.uin, c.password).result, 0);
+        world.Web().Qzone().SetFaults(c.uin, c.faults);
+        Endpoints via = endpoints;
+        if (c.pageHostDown)
+            via.game_app = ClosedEndpoint();
+        Player& p = AddRoadPlayer(c.uin, login.Skey(), via);
+        ASSERT_EQ(p.engine->Start(), 0);
+        ASSERT_TRUE(WaitFor([&] { return p.panel.Caption() == "开始扫描"; }));
+        EXPECT_EQ(p.panel.Lines(), c.log);
+        EXPECT_EQ(p.panel.Status(), "扫描结束");
+        EXPECT_EQ(p.engine->RunState(), EngineRunState::Stopped);
+        EXPECT_TRUE(NoViolations(c.uin));
+    }
+}
+
+} // namespace

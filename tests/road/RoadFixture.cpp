@@ -1,0 +1,72 @@
+#include "RoadFixture.h"
+
+#include "../support/LoopbackListener.h"
+
+#include "login/CSessionKeys.h"
+#include "net/CookieStore.h"
+
+void RoadFixture::SetUp()
+{
+    // The login servers' cookies of an earlier test must not ride along.
+    CookieStore::Instance().Clear();
+    WriteFile(dir.File("config.xml"), "<main><users id=\"0\" passwd=\"\" /></main>");
+    ASSERT_EQ(config.Load(), 0) << config.LastError();
+    const std::string source = VENDRA_SOURCE_DIR;
+    std::string error;
+    ASSERT_EQ(world.Start({source + "/data/xml", source + "/world/world.json", source + "/world/web/accounts.json"},
+                          error),
+              0)
+        << error;
+    world.PointEndpoints(endpoints);
+}
+
+void RoadFixture::TearDown()
+{
+    E2EEngines::TearDown();
+    world.Stop();
+}
+
+LoginReport RoadFixture::LogIn(CWebLogin& login, uint32_t uin, const std::string& password,
+                               const std::string& misread)
+{
+    LoginForm form{std::to_string(uin), password, {}, false, false};
+    if (login.CheckAccount(uin) == 0) {
+        form.verify_code = login.VerifyCode();
+    } else {
+        std::string image;
+        EXPECT_EQ(login.FetchCaptcha(form.uin_text, login.VcType(), image), 0);
+        EXPECT_EQ(image.rfind("BM", 0), 0u) << "a picture the dialog can show";
+        form.verify_code = misread.empty() ? world.Web().Sessions().CaptchaText(uin) : misread;
+    }
+    return login.Login(form);
+}
+
+Player& RoadFixture::AddRoadPlayer(uint32_t uin, const std::string& skey, const Endpoints& via)
+{
+    Player& p = NewPlayer(uin);
+    p.keys = std::make_unique<CSessionKeys>(via, p.keysLog);
+    BindEngine(p, skey, *p.keys, world.Data(), via.game_proxy);
+    return p;
+}
+
+Endpoint RoadFixture::ClosedEndpoint()
+{
+    uint16_t port = 0;
+    const int fd = ListenOnLoopback(1, port);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    Endpoint endpoint = Endpoint::Web("127.0.0.1");
+    endpoint.port = port;
+    return endpoint;
+}
+
+::testing::AssertionResult RoadFixture::NoViolations(uint32_t uin)
+{
+    WebSessions& web = world.Web().Sessions();
+    const int game = world.Game().Counts().Of(uin).violations;
+    if (game == 0 && web.Violations(uin) == 0 && web.Violations(0) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "game: " << game << "; web: " << web.Violations(uin) << " ("
+                                         << web.LastViolation(uin) << "); web, naming no account: "
+                                         << web.Violations(0) << " (" << web.LastViolation(0) << ")";
+}
