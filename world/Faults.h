@@ -21,18 +21,29 @@ struct Faults {
     bool badCommandHeader = false;
     // Send one packet with a body of this many bytes before the next packet (0: none).
     int oversizedBody = 0;
+    // Hold for the first connection of the account that meets them and for
+    // no later one, so that the client's next session finds a sound server.
+    bool oneConnection = false;
 };
 
 class FaultSwitches {
 public:
     void Set(uint32_t uin, const Faults& faults);
-    Faults Of(uint32_t uin) const;
+    // The faults that hold for one connection of the account, each
+    // connection with a number of its own.
+    Faults Of(uint32_t uin, uint64_t connection);
     // The one-shot faults (bad header, oversized packet) are used up once sent.
     void UseOneShots(uint32_t uin);
 
 private:
-    mutable std::mutex mutex_;
-    std::map<uint32_t, Faults> faults_;
+    struct Switched {
+        Faults faults;
+        // The connection that met faults of one connection first (0: none yet).
+        uint64_t owner = 0;
+    };
+
+    std::mutex mutex_;
+    std::map<uint32_t, Switched> faults_;
 };
 
 } // namespace world

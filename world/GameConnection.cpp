@@ -2,6 +2,8 @@
 
 #include "world/WorldCommands.h"
 
+#include <atomic>
+
 namespace world {
 namespace {
 
@@ -35,6 +37,8 @@ std::string OversizedPacket(int bytes)
     return Frame(CommandOf("MseLimit"), m.SerializeAsString());
 }
 
+std::atomic<uint64_t> lastId{0};
+
 } // namespace
 
 std::string Frame(int command, const std::string& body)
@@ -49,7 +53,7 @@ std::string Frame(int command, const std::string& body)
 }
 
 GameConnection::GameConnection(asio::ip::tcp::socket socket, ServerParts& parts)
-    : socket_(std::move(socket)), parts_(parts)
+    : socket_(std::move(socket)), parts_(parts), id_(++lastId)
 {
 }
 
@@ -145,7 +149,7 @@ void GameConnection::Dispatch(int command)
     if (body_.size() > kMaxRequestBody)
         return Violation(uin_, "request body of " + std::to_string(body_.size()) + " bytes");
     parts_.figures.Request(uin_, command);
-    if (parts_.faults.Of(uin_).silentOn == command)
+    if (parts_.faults.Of(uin_, id_).silentOn == command)
         return;
     Replies replies;
     const int result = parts_.game.Handle(uin_, command, body_, replies);
@@ -173,7 +177,7 @@ void GameConnection::Enqueue(const Outgoing& message)
 {
     if (closed_ || closeWhenWritten_)
         return;
-    const Faults f = parts_.faults.Of(uin_);
+    const Faults f = parts_.faults.Of(uin_, id_);
     std::string packets;
     if (f.badCommandHeader)
         packets += Frame(kBadCommand, "");

@@ -65,6 +65,8 @@ private:
     bool writing_ = false;
     bool closeWhenWritten_ = false;
     bool closed_ = false;
+    // Tells the faults of one connection apart from those of the next.
+    const uint64_t id_;
     uint32_t uin_ = 0;
     int sent_ = 0;
 };

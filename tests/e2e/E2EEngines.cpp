@@ -59,8 +59,14 @@ bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::mi
 
 ::testing::AssertionResult E2EEngines::InOrder(Player& player, const std::vector<std::string>& lines)
 {
+    return InOrder(player.panel.Lines(), lines);
+}
+
+::testing::AssertionResult E2EEngines::InOrder(const std::vector<std::string>& log,
+                                               const std::vector<std::string>& lines)
+{
     size_t next = 0;
-    for (const std::string& line : player.panel.Lines()) {
+    for (const std::string& line : log) {
         if (next < lines.size() && line == lines[next])
             ++next;
     }
@@ -68,12 +74,17 @@ bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::mi
         return ::testing::AssertionSuccess();
     ::testing::AssertionResult missing = ::testing::AssertionFailure();
     missing << "line " << next << " \"" << lines[next] << "\" not found in order; the log:\n";
-    for (const std::string& line : player.panel.Lines())
+    for (const std::string& line : log)
         missing << line << "\n";
     return missing;
 }
 
+std::string E2EEngines::RoundEnd()
+{
+    return "一轮扫描结束。 " + std::to_string(kRescanMinutes) + " 分钟后重新扫描！";
+}
+
 int E2EEngines::RoundsEnded(Player& player)
 {
-    return player.panel.Count("一轮扫描结束。 " + std::to_string(kRescanMinutes) + " 分钟后重新扫描！");
+    return player.panel.Count(RoundEnd());
 }

@@ -54,6 +54,10 @@ protected:
                         std::chrono::milliseconds limit = std::chrono::seconds(40));
     // True when every line appears in the player's log in this order.
     static ::testing::AssertionResult InOrder(Player& player, const std::vector<std::string>& lines);
+    static ::testing::AssertionResult InOrder(const std::vector<std::string>& log,
+                                              const std::vector<std::string>& lines);
+    // The line that ends a round, and how often the player's log has it.
+    static std::string RoundEnd();
     static int RoundsEnded(Player& player);
 
     ScaledClock clock{kSpeed, 1'300'000'000'000};

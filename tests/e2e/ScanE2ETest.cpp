@@ -28,7 +28,7 @@ TEST_F(ScanE2E, ThreeAccountsCompleteTwoRoundsJudgedByTheWorld)
     for (const auto& [uin, stores] : accounts)
         AddPlayer(uin, stores);
     StartEngines();
-    const std::string roundEnd = "一轮扫描结束。 " + std::to_string(kRescanMinutes) + " 分钟后重新扫描！";
+    const std::string roundEnd = RoundEnd();
     for (size_t i = 0; i < players.size(); ++i) {
         Player& p = *players[i];
         const int stores = accounts[i].second;

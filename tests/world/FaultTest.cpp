@@ -19,6 +19,25 @@ TEST_F(FaultTest, DroppingAfterNPacketsClosesTheConnection)
     EXPECT_TRUE(client.ClosedByPeer());
 }
 
+TEST_F(FaultTest, FaultsOfOneConnectionSpareTheNextConnection)
+{
+    Faults f;
+    f.dropAfterPackets = 2;
+    f.silentOn = CommandOf("MceMapDetail");
+    f.oneConnection = true;
+    faults.Set(kA, f);
+    WorldClient first(server->Port());
+    first.Handshake("uid-a", "secret-a");
+    first.Send(MceInit());
+    EXPECT_EQ(first.ReadUntil(-1, 500).size(), 2u);
+    EXPECT_TRUE(first.ClosedByPeer());
+
+    auto second = Login(kA);
+    second->Send(CommandOf("MceMapDetail"), "");
+    EXPECT_TRUE(second->Expect<MseMapDetail>());
+    EXPECT_FALSE(second->ClosedByPeer(200));
+}
+
 TEST_F(FaultTest, ASilentRequestGetsNoAnswerButIsCounted)
 {
     Faults f;

@@ -1,0 +1,108 @@
+// One account scans against a world that misbehaves in one way at a time:
+// whatever the fault, the engine logs what it saw, never crashes, and
+// completes a round, in a new session where the fault cost it the old one.
+
+#include "E2EFixture.h"
+
+#include "world/WorldCommands.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+constexpr uint32_t kUin = 10002;
+const std::string kSessionStart = "获取登录信息成功";
+const std::string kTimedOut = "等待超时，正在重新加载...";
+const std::string kReconnecting = "准备重新连接服务器...";
+
+struct FaultCase {
+    const char* name;
+    world::Faults faults;
+    // Sessions the engine needs for its first whole round, and the reloads
+    // and reconnections that lead from one to the next.
+    int sessions;
+    int timeouts;
+    int reconnects;
+    // A line the client logs about the fault ("" when it passes silently).
+    std::string logged;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<FaultCase> Cases()
+{
+    using world::CommandOf;
+    return {
+        // The world drops the line early, among the initial information, and
+        // later, in the middle of the round's work in the stores.
+        {"DroppedConnection", {.dropAfterPackets = 12, .oneConnection = true}, 2, 0, 1, ""},
+        {"DroppedConnectionMidRound", {.dropAfterPackets = 40, .oneConnection = true}, 2, 0, 1, ""},
+        {"SilenceOnBuying", {.silentOn = CommandOf("MceBuyGood"), .oneConnection = true}, 2, 1, 0, ""},
+        {"OneByteWrites", {.bytewise = true}, 1, 0, 0, ""},
+        // The round waits for the answer that does not decode until the time-out.
+        {"MalformedBody", {.malformedBodyOf = CommandOf("MseBuyGood"), .oneConnection = true}, 2, 1, 0,
+         "解析MseBuyGood信息失败！"},
+        {"HeaderWithABadCommand", {.badCommandHeader = true}, 1, 0, 0, ""},
+        // Larger than the receive buffer, and so large that the length field reads
+        // negative: the header is dropped and the body read on as headers, none
+        // of which a client takes, until the stream is in step again.
+        {"PacketAboveTheReceiveBuffer", {.oversizedBody = 30000}, 1, 0, 0, ""},
+        {"PacketAboveTheLengthField", {.oversizedBody = 40000}, 1, 0, 0, ""},
+    };
+}
+
+int CountOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+class FaultE2E : public E2EFixture, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // The log up to the first round end.
+    static std::vector<std::string> FirstRound(Player& player)
+    {
+        std::vector<std::string> lines = player.panel.Lines();
+        lines.erase(std::find(lines.begin(), lines.end(), RoundEnd()), lines.end());
+        return lines;
+    }
+};
+
+TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
+{
+    const FaultCase& c = GetParam();
+    Player& p = AddPlayer(kUin, 2);
+    p.settings.auto_connect = 1;
+    world->Faults().Set(kUin, c.faults);
+    StartEngines();
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+
+    const std::vector<std::string> lines = FirstRound(p);
+    EXPECT_EQ(CountOf(lines, kSessionStart), c.sessions);
+    EXPECT_EQ(CountOf(lines, kTimedOut), c.timeouts);
+    EXPECT_EQ(CountOf(lines, kReconnecting), c.reconnects);
+    // The receiver drops the headers it cannot use without a word, so the
+    // packet check behind it never has one to complain about.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("数据包"); }), 0);
+    if (!c.logged.empty()) {
+        EXPECT_EQ(CountOf(lines, c.logged), 1);
+    }
+    // The last session went the whole way from its start.
+    const auto last = std::find(lines.rbegin(), lines.rend(), kSessionStart);
+    ASSERT_NE(last, lines.rend());
+    EXPECT_TRUE(InOrder(std::vector<std::string>(last.base() - 1, lines.end()),
+                        {kSessionStart, "与服务器通信正常", "连接服务器成功！", "更新用户信息成功！", "加载场景信息成功！"}));
+
+    const world::AccountFigures f = world->Counts().Of(kUin);
+    EXPECT_EQ(f.violations, 0);
+    EXPECT_EQ(f.imperfectWelcomes, 0);
+    EXPECT_GE(f.perfectWelcomes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultE2E, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+} // namespace
