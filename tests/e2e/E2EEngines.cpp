@@ -1,6 +1,6 @@
 #include "E2EEngines.h"
 
-#include <thread>
+#include "../support/PollUntil.h"
 
 void E2EEngines::TearDown()
 {
@@ -48,13 +48,7 @@ void E2EEngines::StartEngines()
 
 bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return PollUntil(condition, limit, std::chrono::milliseconds(5));
 }
 
 ::testing::AssertionResult E2EEngines::InOrder(Player& player, const std::vector<std::string>& lines)

@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "../support/PollUntil.h"
+
 #include <thread>
 
 int64_t HorizonClock::NowMs() const
@@ -194,11 +196,5 @@ void EngineRig::StopEngine()
 
 bool EngineRig::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PollUntil(condition, limit);
 }

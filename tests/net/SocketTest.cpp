@@ -2,6 +2,7 @@
 
 #include "model/GameSession.h"
 #include "net/CVendraSock.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/RecordingPanel.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +43,9 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// Polls until pred holds; gives up after a generous bound so that a fault
-// fails the test instead of hanging it.
 bool WaitFor(const std::function<bool()>& pred)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PollUntil(pred, std::chrono::seconds(10));
 }
 
 // The server side: one listening socket on 127.0.0.1 and the accepted peer.

@@ -58,19 +58,6 @@ int QzoneServer::Start()
     return http_.Start();
 }
 
-void QzoneServer::SetFaults(uint32_t uin, const QzoneFaults& faults)
-{
-    std::lock_guard lock(faultsLock_);
-    faults_[uin] = faults;
-}
-
-QzoneFaults QzoneServer::FaultsOf(uint32_t uin) const
-{
-    std::lock_guard lock(faultsLock_);
-    const auto it = faults_.find(uin);
-    return it == faults_.end() ? QzoneFaults() : it->second;
-}
-
 uint32_t QzoneServer::Authenticate(const httplib::Request& req, const char* service)
 {
     const auto cookies = RequestCookies(req);
@@ -103,7 +90,7 @@ void QzoneServer::AppFrame(const httplib::Request& req, httplib::Response& res)
     const uint32_t uin = Authenticate(req, "appframe");
     if (uin == 0)
         return CallbackAnswer(res, Refusal(-3, "请先登录"));
-    if (const int ret = FaultsOf(uin).frameRet; ret != 0)
+    if (const int ret = faults_.Of(uin).frameRet; ret != 0)
         return CallbackAnswer(res, Refusal(ret, "服务器繁忙，请稍后再试"));
     const AppKeys keys = sessions_.IssueAppKeys(uin);
     Json::Value answer;
@@ -130,7 +117,7 @@ void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
     std::string uid, secret;
     if (!fault.empty() || uin == 0) {
         sessions_.CountViolation(0, "game page: " + (fault.empty() ? "keys were not issued" : fault));
-    } else if (FaultsOf(uin).pageWithoutFlashvars) {
+    } else if (faults_.Of(uin).pageWithoutFlashvars) {
         return res.set_content(NoticePage("游戏正在维护，请稍后再来。"), "text/html; charset=utf-8");
     } else if (issuer_.IssueGameSession(uin, uid, secret) == 0) {
         return res.set_content(GamePageHtml("uid=" + uid + "&secret=" + secret + "&openid=" + keys.openid +

@@ -5,11 +5,10 @@
 // keep-alive. The frame and the keep-alive answer only the account cookies
 // and g_tk of a logged-in account; faults are counted per account.
 
+#include "world/web/AccountSwitches.h"
 #include "world/web/LoopbackHttpServer.h"
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace httplib {
@@ -35,10 +34,9 @@ public:
 
     int Start();
     int Port() const { return http_.Port(); }
-    void SetFaults(uint32_t uin, const QzoneFaults& faults);
+    void SetFaults(uint32_t uin, const QzoneFaults& faults) { faults_.Set(uin, faults); }
 
 private:
-    QzoneFaults FaultsOf(uint32_t uin) const;
     void AppFrame(const httplib::Request& req, httplib::Response& res);
     void GamePage(const httplib::Request& req, httplib::Response& res);
     void KeepAlive(const httplib::Request& req, httplib::Response& res);
@@ -48,7 +46,6 @@ private:
 
     WebSessions& sessions_;
     ISessionIssuer& issuer_;
-    mutable std::mutex faultsLock_;
-    std::map<uint32_t, QzoneFaults> faults_;
+    AccountSwitches<QzoneFaults> faults_;
     LoopbackHttpServer http_; // last: stops before the rest goes
 };
