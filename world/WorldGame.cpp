@@ -160,13 +160,12 @@ int WorldGame::Init(WorldAccount& a, const std::string& body, Replies& out)
     out.push_back(Out(BagInfo(a)));
     StoreView(a, out);
     out.push_back(Out(UnLockInfo(a, catalog_)));
-    MseFriendList friends;
-    friends.set_type(1);
-    friends.set_firstpakcet(true);
+    std::vector<const WorldAccount*> friends;
     for (const auto& [uin, other] : accounts_)
         if (uin != a.uin)
-            FillFriend(other, friends.add_friendlist());
-    out.push_back(Out(friends));
+            friends.push_back(&other);
+    for (const MseFriendList& list : FriendLists(friends))
+        out.push_back(Out(list));
     out.push_back(Out(WorkerList(a, nowMs_)));
     out.push_back(Out(IdleBosses(a, nowMs_)));
     return 0;

@@ -1,5 +1,7 @@
 #include "world/WorldMessages.h"
 
+#include <google/protobuf/io/coded_stream.h>
+
 #include <algorithm>
 
 namespace world {
@@ -202,6 +204,32 @@ void FillFriend(const WorldAccount& a, FriendInfoLite* out)
     out->set_level(static_cast<uint32_t>(a.level));
     out->set_exp(a.exp);
     out->set_canpick(true);
+}
+
+std::vector<MseFriendList> FriendLists(const std::vector<const WorldAccount*>& friends)
+{
+    // A client reads the packet length as a signed 16-bit number, and the
+    // length counts 6 header bytes besides the body.
+    constexpr size_t kMaxBody = 32767 - 6;
+    std::vector<MseFriendList> lists(1);
+    lists.back().set_type(1);
+    lists.back().set_firstpakcet(true);
+    size_t size = lists.back().ByteSizeLong();
+    for (const WorldAccount* f : friends) {
+        FriendInfoLite info;
+        FillFriend(*f, &info);
+        const size_t bytes = info.ByteSizeLong();
+        // The entry's field key, its length and itself.
+        const size_t cost = 1 + google::protobuf::io::CodedOutputStream::VarintSize64(bytes) + bytes;
+        if (lists.back().friendlist_size() > 0 && size + cost > kMaxBody) {
+            lists.emplace_back().set_type(1);
+            lists.back().set_firstpakcet(false);
+            size = lists.back().ByteSizeLong();
+        }
+        *lists.back().add_friendlist() = std::move(info);
+        size += cost;
+    }
+    return lists;
 }
 
 } // namespace world

@@ -42,5 +42,8 @@ MseActivetyGuest TycoonInfo(const WorldAccount& a, int64_t nowMs);
 MseShelfLevelUpList WorkerList(const WorldAccount& a, int64_t nowMs);
 MseIdleBossOnMapInfo IdleBosses(const WorldAccount& a, int64_t nowMs);
 void FillFriend(const WorldAccount& a, FriendInfoLite* out);
+// The friend list in as many messages as it takes to keep each packet within
+// what a client reads; the first one says that it is the first.
+std::vector<MseFriendList> FriendLists(const std::vector<const WorldAccount*>& friends);
 
 } // namespace world

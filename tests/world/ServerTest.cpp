@@ -127,6 +127,32 @@ TEST_F(ServerTest, InitialInformationComesInTheOrderTheClientNeeds)
     EXPECT_EQ(figures.Of(kA).Requests(Cmd("MceInit")), 1);
 }
 
+TEST_F(ServerTest, ALongFriendListComesInPacketsAClientCanRead)
+{
+    // Far more friends than one packet of at most 32767 bytes after its length field holds.
+    constexpr uint32_t kOthers = 1500;
+    for (uint32_t i = 0; i < kOthers; ++i)
+        game->AddAccount({30000 + i, "uid-many-" + std::to_string(i), "很多朋友之一" + std::to_string(i), 20, 1000, 1});
+    WorldClient client(server->Port());
+    client.Handshake("uid-a", "secret-a");
+    ASSERT_TRUE(client.Expect<MseAuthState>());
+    client.Send(MceInit());
+    std::set<std::string> uids;
+    int lists = 0;
+    for (const Packet& p : client.ReadUntil(Cmd("MseIdleBossOnMapInfo"))) {
+        if (p.command != Cmd("MseFriendList"))
+            continue;
+        EXPECT_LE(p.length, 32767);
+        const auto list = p.As<MseFriendList>();
+        EXPECT_EQ(list.firstpakcet(), lists == 0);
+        for (const FriendInfoLite& f : list.friendlist())
+            uids.insert(f.uid());
+        ++lists;
+    }
+    EXPECT_GT(lists, 1);
+    EXPECT_EQ(uids.size(), kOthers + 2) << "every other account once, the neighbour and B among them";
+}
+
 TEST_F(ServerTest, CustomersArriveOnTheWorldClock)
 {
     auto client = Login(kA);
