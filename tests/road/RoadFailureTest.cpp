@@ -4,6 +4,7 @@
 
 #include "RoadFixture.h"
 
+#include "login/LoginHash.h"
 #include "world/web/QzoneServer.h"
 
 #include <functional>
@@ -56,6 +57,28 @@ TEST_F(RoadFailureTest, RefusedLoginsReportTheDialogsTexts)
         EXPECT_EQ(report.captcha_needed, c.expected.captcha_needed);
         EXPECT_TRUE(login.Skey().empty());
         EXPECT_FALSE(config.saved_accounts.contains(c.uin)) << "only a success is remembered";
+        EXPECT_TRUE(NoViolations(c.uin));
+    }
+}
+
+TEST_F(RoadFailureTest, AfterARefusedLoginTheDialogsNextTrySucceeds)
+{
+    // The dialog keeps its login for the next try, with what the check
+    // after the refusal handed out.
+    const struct {
+        uint32_t uin;
+        std::string password, wrongPassword, misread;
+    } cases[] = {{20260001, "demo0001", "demo0002", {}}, {20260004, "demo0004", "demo0004", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uin);
+        CWebLogin login(endpoints, config);
+        const LoginReport refused = LogIn(login, c.uin, c.wrongPassword, c.misread);
+        ASSERT_EQ(refused.result, kLoginRefused);
+        const std::string code = VerifyCodeBox(login, c.uin, refused.captcha_needed);
+        const LoginReport report = login.Login({std::to_string(c.uin), c.password, code, true, false});
+        EXPECT_EQ(report.result, 0) << report.message;
+        EXPECT_EQ(login.Skey(), world.Web().Sessions().LoginKey(c.uin));
+        EXPECT_EQ(config.saved_accounts[c.uin], Md5UpperHex(c.password));
         EXPECT_TRUE(NoViolations(c.uin));
     }
 }

@@ -29,16 +29,18 @@ void RoadFixture::TearDown()
 LoginReport RoadFixture::LogIn(CWebLogin& login, uint32_t uin, const std::string& password,
                                const std::string& misread)
 {
-    LoginForm form{std::to_string(uin), password, {}, false, false};
-    if (login.CheckAccount(uin) == 0) {
-        form.verify_code = login.VerifyCode();
-    } else {
-        std::string image;
-        EXPECT_EQ(login.FetchCaptcha(form.uin_text, login.VcType(), image), 0);
-        EXPECT_EQ(image.rfind("BM", 0), 0u) << "a picture the dialog can show";
-        form.verify_code = misread.empty() ? world.Web().Sessions().CaptchaText(uin) : misread;
-    }
-    return login.Login(form);
+    const bool captchaShown = login.CheckAccount(uin) != 0;
+    return login.Login({std::to_string(uin), password, VerifyCodeBox(login, uin, captchaShown, misread), false, false});
+}
+
+std::string RoadFixture::VerifyCodeBox(CWebLogin& login, uint32_t uin, bool captchaShown, const std::string& misread)
+{
+    if (!captchaShown)
+        return login.VerifyCode();
+    std::string image;
+    EXPECT_EQ(login.FetchCaptcha(std::to_string(uin), login.VcType(), image), 0);
+    EXPECT_EQ(image.rfind("BM", 0), 0u) << "a picture the dialog can show";
+    return misread.empty() ? world.Web().Sessions().CaptchaText(uin) : misread;
 }
 
 Player& RoadFixture::AddRoadPlayer(uint32_t uin, const std::string& skey, const Endpoints& via)

@@ -22,6 +22,9 @@ protected:
     // the picture and the text typed for it, then the login. The text typed
     // is the one the world drew, unless `misread` is given.
     LoginReport LogIn(CWebLogin& login, uint32_t uin, const std::string& password, const std::string& misread = {});
+    // What the verify code box holds for the login: the check's code, or
+    // when a captcha is shown, the text typed off a freshly fetched picture.
+    std::string VerifyCodeBox(CWebLogin& login, uint32_t uin, bool captchaShown, const std::string& misread = {});
     // An account's engine that gets its session keys through `via` with a
     // key source of its own, logging to its panel; not started.
     Player& AddRoadPlayer(uint32_t uin, const std::string& skey, const Endpoints& via);

@@ -1,6 +1,7 @@
 // Three accounts go the whole road against the embedded world: password
 // (one through a captcha), session keys from the Qzone services, the game
-// connection and a round, then the keep-alive once 300 s have passed.
+// connection and a round, the next session's keys, then the keep-alive once
+// 300 s have passed.
 
 #include "RoadFixture.h"
 
@@ -24,12 +25,13 @@ TEST_F(RoadTest, ThreeAccountsFromPasswordToARoundAndTheKeepAlive)
     }
     StartEngines();
 
-    const std::string roundEnd = "一轮扫描结束。 " + std::to_string(kRescanMinutes) + " 分钟后重新扫描！";
     for (auto& p : players) {
         SCOPED_TRACE(p->uin);
-        ASSERT_TRUE(WaitFor([&] { return RoundsEnded(*p) >= 1; }, std::chrono::seconds(50)));
+        // The next session fetches its keys anew, through the web again.
+        ASSERT_TRUE(WaitFor([&] { return RoundsEnded(*p) >= 1 && p->panel.Count("连接服务器成功！") >= 2; },
+                            std::chrono::seconds(50)));
         EXPECT_TRUE(InOrder(*p, {"获取登录信息成功", "与服务器通信正常", "连接服务器成功！", "更新用户信息成功！",
-                                 "开始迎客！", roundEnd}));
+                                 "开始迎客！", RoundEnd(), "获取登录信息成功", "与服务器通信正常", "连接服务器成功！"}));
         const GameKeys keys = p->engine->Keys();
         for (const std::string* key : {&keys.openid, &keys.openkey, &keys.pfkey, &keys.secret})
             EXPECT_FALSE(key->empty());
