@@ -23,25 +23,26 @@ TEST_F(RoadFailureTest, RefusedLoginsReportTheDialogsTexts)
         uint32_t uin;
         std::string password, misread;
         std::function<void(Endpoints&)> outage;
+        bool captchaShown; // by the first check
         LoginReport expected;
     } cases[] = {
-        {"wrong password", 20260001, "demo0002", {}, {},
+        {"wrong password", 20260001, "demo0002", {}, {}, false,
          {kLoginRefused, kLoginFailed, "您输入的帐号或密码不正确!", false}},
-        {"wrong verify code", 20260004, "demo0004", "0", {},
+        {"wrong verify code", 20260004, "demo0004", "0", {}, true,
          {kLoginRefused, kLoginFailed, "您输入的验证码有误!", true}},
-        {"throttled", 20260007, "demo0007", {}, {},
+        {"throttled", 20260007, "demo0007", {}, {}, false,
          {kLoginRefused, kLoginFailed,
           "网络连接异常！如果您登录了多个Q号，可能会被tx做此限制，可等待半个小时左右，再尝试登录！", false}},
-        {"mibao_vry", 20260005, "demo0005", {}, {},
+        {"mibao_vry", 20260005, "demo0005", {}, {}, false,
          {kLoginRefused, kLoginFailed, "辅助器暂不支持“密保卡”登录！请取消该号码的密保卡或者手机绑定后再试！",
           false}},
-        {"abnormal_index", 20260006, "demo0006", {}, {},
+        {"abnormal_index", 20260006, "demo0006", {}, {}, false,
          {kLoginRefused, kLoginFailed, "号码异常，请登录网页修改密码后再试。", false}},
         // A captcha is shown instead, but without the number's bytes from a
         // check no hash can match.
-        {"check server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.check = ClosedEndpoint(); },
+        {"check server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.check = ClosedEndpoint(); }, true,
          {kLoginRefused, kLoginFailed, "您输入的帐号或密码不正确!", true}},
-        {"login server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.login = ClosedEndpoint(); },
+        {"login server down", 20260001, "demo0001", {}, [](Endpoints& e) { e.login = ClosedEndpoint(); }, false,
          {kLoginRequestFailed, "温馨提示", "网络请求失败，请重试！", false}},
     };
     for (const auto& c : cases) {
@@ -50,7 +51,10 @@ TEST_F(RoadFailureTest, RefusedLoginsReportTheDialogsTexts)
         if (c.outage)
             c.outage(via);
         CWebLogin login(via, config);
-        const LoginReport report = LogIn(login, c.uin, c.password, c.misread);
+        const bool captchaShown = login.CheckAccount(c.uin) != 0;
+        EXPECT_EQ(captchaShown, c.captchaShown);
+        const LoginReport report = login.Login(
+            {std::to_string(c.uin), c.password, VerifyCodeBox(login, c.uin, captchaShown, c.misread), false, false});
         EXPECT_EQ(report.result, c.expected.result);
         EXPECT_EQ(report.caption, c.expected.caption);
         EXPECT_EQ(report.message, c.expected.message);
