@@ -1,0 +1,116 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <csignal>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ChildProcess::~ChildProcess()
+{
+    Stop();
+}
+
+int ChildProcess::Start(const std::vector<std::string>& argv)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (failed != 0) {
+        close(pipeFds[0]);
+        pid_ = -1;
+        errno = failed;
+        return -1;
+    }
+    out_ = pipeFds[0];
+    return 0;
+}
+
+bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
+{
+    for (;;) {
+        const size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        pollfd readable{out_, POLLIN, 0};
+        if (out_ < 0 || poll(&readable, 1, timeoutMs) <= 0)
+            return false;
+        char piece[4096];
+        const ssize_t got = read(out_, piece, sizeof piece);
+        if (got <= 0)
+            return false;
+        pending_.append(piece, static_cast<size_t>(got));
+    }
+}
+
+double ChildProcess::CpuSeconds() const
+{
+    if (pid_ < 0)
+        return -1;
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces; the fields after it are plain.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(nameEnd + 2));
+    std::string skip;
+    // Fields 3 to 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; ++i)
+        fields >> skip;
+    long long user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int ChildProcess::Stop()
+{
+    if (pid_ < 0)
+        return -1;
+    kill(pid_, SIGTERM);
+    return Wait();
+}
+
+int ChildProcess::Wait()
+{
+    if (pid_ < 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (out_ >= 0)
+        close(out_);
+    out_ = -1;
+    return status;
+}
+
+std::string ProgramFolder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    const std::string self(path, static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/'));
+}

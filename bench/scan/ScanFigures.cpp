@@ -1,0 +1,83 @@
+#include "ScanFigures.h"
+
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kRowMark = "scan-figures";
+constexpr double kHour = 3600.0;
+
+double PerAccountHour(double cpu, const ScanFigures& f)
+{
+    return f.accounts > 0 && f.seconds > 0 ? cpu / f.accounts * (kHour / f.seconds) : 0;
+}
+
+void PrintRatio(std::ostream& out, const ScanFigures& low, const ScanFigures& high)
+{
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    out << "ratio " << high.accounts << " : " << low.accounts << " accounts:"
+        << "  CPU per account-hour " << ratio(high.CpuPerAccountHour(), low.CpuPerAccountHour())
+        << "  world CPU per account-hour " << ratio(high.WorldCpuPerAccountHour(), low.WorldCpuPerAccountHour())
+        << "  resident KiB per account " << ratio(high.KbPerAccount(), low.KbPerAccount()) << "\n";
+}
+
+} // namespace
+
+double ScanFigures::CpuPerAccountHour() const
+{
+    return PerAccountHour(cpu, *this);
+}
+
+double ScanFigures::WorldCpuPerAccountHour() const
+{
+    return PerAccountHour(worldCpu, *this);
+}
+
+double ScanFigures::KbPerAccount() const
+{
+    return accounts > 0 ? static_cast<double>(runningKb - baselineKb) / accounts : 0;
+}
+
+std::string ScanFigures::ToRow() const
+{
+    std::ostringstream row;
+    row << kRowMark << ' ' << accounts << ' ' << seconds << ' ' << cpu << ' ' << worldCpu << ' ' << baselineKb
+        << ' ' << runningKb << ' ' << threads << ' ' << accountsWelcomed << ' ' << counts.lines << ' '
+        << counts.sessions << ' ' << counts.welcomes << ' ' << counts.perfect << ' ' << counts.roundsEnded << ' '
+        << counts.connectionsLost << ' ' << counts.pauses;
+    return row.str();
+}
+
+bool ScanFigures::FromRow(const std::string& row, ScanFigures& out)
+{
+    std::istringstream in(row);
+    std::string mark;
+    ScanFigures f;
+    in >> mark >> f.accounts >> f.seconds >> f.cpu >> f.worldCpu >> f.baselineKb >> f.runningKb >> f.threads
+        >> f.accountsWelcomed >> f.counts.lines >> f.counts.sessions >> f.counts.welcomes >> f.counts.perfect
+        >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses;
+    if (!in || mark != kRowMark)
+        return false;
+    out = f;
+    return true;
+}
+
+void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs)
+{
+    out << std::fixed << std::setprecision(3);
+    out << "accounts  seconds  cpu-s/acct-h  world-cpu-s/acct-h  KiB/acct  threads  sessions  welcomes  perfect  "
+           "played  rounds-ended  lost  pauses\n";
+    for (const ScanFigures& f : runs) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %12ld  %4ld  %6ld\n",
+                      f.accounts, f.seconds, f.CpuPerAccountHour(), f.WorldCpuPerAccountHour(), f.KbPerAccount(),
+                      f.threads, f.counts.sessions, f.counts.welcomes, f.counts.perfect, f.accountsWelcomed,
+                      f.counts.roundsEnded, f.counts.connectionsLost, f.counts.pauses);
+        out << line;
+    }
+    if (runs.size() >= 2)
+        PrintRatio(out, runs.front(), runs.back());
+}

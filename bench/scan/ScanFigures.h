@@ -1,0 +1,33 @@
+#pragma once
+// What one run of N accounts measured, how a run hands it to the program
+// that started it, and the table that compares runs.
+
+#include "QuietPanel.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct ScanFigures {
+    int accounts = 0;
+    double seconds = 0;
+    // CPU seconds (user + system) spent during the scanning time.
+    double cpu = 0;
+    double worldCpu = 0;
+    // Resident memory before the accounts existed and while they ran.
+    long baselineKb = 0;
+    long runningKb = 0;
+    long threads = 0;
+    int accountsWelcomed = 0;
+    PlayCounts counts;
+
+    double CpuPerAccountHour() const;
+    double WorldCpuPerAccountHour() const;
+    double KbPerAccount() const;
+
+    // One line of text, read back by FromRow.
+    std::string ToRow() const;
+    static bool FromRow(const std::string& row, ScanFigures& out);
+};
+
+void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs);

@@ -1,0 +1,240 @@
+#include "ScanRun.h"
+
+#include "ChildProcess.h"
+
+#include "base/Clock.h"
+#include "config/AccountSettings.h"
+#include "logic/CVendraEngine.h"
+#include "model/CDataConfig.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFirstUin = 20'000'001;
+constexpr uint32_t kFirstWorldPlayer = 30'000'001;
+constexpr int kWorldStartMs = 20'000;
+constexpr const char* kPortLine = "game server on 127.0.0.1:";
+
+// Hands every account its known session values, as the game page would.
+class KnownKeys final : public ILoginInfoSource {
+public:
+    void Add(uint32_t uin, GameKeys keys) { keys_[uin] = std::move(keys); }
+    int FetchKeys(uint32_t uin, const std::string&, GameKeys& keys) override
+    {
+        const auto it = keys_.find(uin);
+        if (it == keys_.end())
+            return -1;
+        keys = it->second;
+        return 0;
+    }
+    int KeepAlive(uint32_t, const std::string&) override { return 0; }
+
+private:
+    // Filled before any engine starts, only read afterwards.
+    std::map<uint32_t, GameKeys> keys_;
+};
+
+struct Account {
+    AccountSettings settings;
+    QuietPanel panel;
+    std::unique_ptr<CVendraEngine> engine;
+};
+
+GameKeys KeysOf(uint32_t uin)
+{
+    const std::string id = std::to_string(uin);
+    return {"openid-" + id, "openkey-" + id, "pfkey-" + id, "bench-" + id, "secret-" + id};
+}
+
+Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores)
+{
+    Json::Value a;
+    a["uin"] = uin;
+    a["uid"] = uid;
+    a["name"] = "店主" + std::to_string(uin);
+    a["level"] = 30;
+    a["gold"] = 2'000'000;
+    a["stores"] = stores;
+    return a;
+}
+
+int WriteWorldConfig(const ScanOptions& o, const std::string& path)
+{
+    Json::Value root;
+    root["game_port"] = 0;
+    root["threads"] = 1;
+    root["speed"] = 1.0;
+    root["data"] = o.programFolder + "/xml";
+    Json::Value& accounts = root["accounts"];
+    for (int i = 0; i < o.accounts; ++i) {
+        const GameKeys keys = KeysOf(kFirstUin + i);
+        Json::Value a = WorldAccount(kFirstUin + i, keys.uid, o.stores);
+        a["secret"] = keys.secret;
+        accounts.append(a);
+    }
+    for (int i = 0; i < o.worldPlayers; ++i)
+        accounts.append(WorldAccount(kFirstWorldPlayer + i, "world-" + std::to_string(i), 1 + i % 3));
+    std::ofstream out(path);
+    out << Json::writeString(Json::StreamWriterBuilder(), root);
+    return out.good() ? 0 : -1;
+}
+
+// Starts vendra-world on the config and reads the port it took; 0 on failure.
+uint16_t StartWorld(const ScanOptions& o, const std::string& config, ChildProcess& world)
+{
+    if (world.Start({o.programFolder + "/vendra-world", config}) != 0) {
+        std::cerr << "bench_scan: cannot start vendra-world beside the benchmark\n";
+        return 0;
+    }
+    std::string line;
+    while (world.ReadLine(line, kWorldStartMs)) {
+        if (line.rfind(kPortLine, 0) == 0)
+            return static_cast<uint16_t>(std::atoi(line.c_str() + std::string(kPortLine).size()));
+    }
+    std::cerr << "bench_scan: vendra-world did not say its port\n";
+    return 0;
+}
+
+void RaiseFileLimit()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+double OwnCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// A "Name:   value" line of /proc/self/status; -1 when it is missing.
+long StatusField(const std::string& name)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    }
+    return -1;
+}
+
+std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const CDataConfig& data, KnownKeys& keys,
+                                                   uint16_t port)
+{
+    std::vector<std::unique_ptr<Account>> accounts;
+    for (int i = 0; i < o.accounts; ++i) {
+        const uint32_t uin = kFirstUin + i;
+        keys.Add(uin, KeysOf(uin));
+        auto a = std::make_unique<Account>();
+        a->settings.uin = uin;
+        a->settings.first_time = 0;
+        a->settings.check_auto_boss = 1;
+        EngineContext context;
+        context.clock = &SystemClock::Instance();
+        context.login = &keys;
+        context.game_data = &data;
+        context.proxy_host = "127.0.0.1";
+        context.proxy_port = port;
+        context.program_start = SystemClock::Instance().NowSeconds();
+        a->engine = std::make_unique<CVendraEngine>(std::move(context));
+        a->engine->Bind(uin, "skey-" + std::to_string(uin), &a->panel, &a->settings);
+        a->panel.engine = a->engine.get();
+        accounts.push_back(std::move(a));
+    }
+    return accounts;
+}
+
+void StopAll(std::vector<std::unique_ptr<Account>>& accounts)
+{
+    // Every engine is told first, so that their threads end side by side.
+    for (auto& a : accounts)
+        a->engine->Stop(1);
+    for (auto& a : accounts)
+        a->engine->Stop(0);
+}
+
+void Tally(const std::vector<std::unique_ptr<Account>>& accounts, ScanFigures& f)
+{
+    for (const auto& a : accounts) {
+        const PlayCounts c = a->panel.Counts();
+        f.counts += c;
+        if (c.welcomes > 0)
+            ++f.accountsWelcomed;
+    }
+}
+
+int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, ScanFigures& f)
+{
+    f.baselineKb = StatusField("VmRSS");
+    KnownKeys keys;
+    auto accounts = MakeAccounts(o, data, keys, port);
+    const double cpu0 = OwnCpuSeconds();
+    const double world0 = world.CpuSeconds();
+    const int64_t start = SystemClock::Instance().NowMs();
+    for (auto& a : accounts) {
+        if (a->engine->Start() != 0) {
+            std::cerr << "bench_scan: an engine did not start\n";
+            StopAll(accounts);
+            return -1;
+        }
+    }
+    SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
+    f.cpu = OwnCpuSeconds() - cpu0;
+    f.worldCpu = world.CpuSeconds() - world0;
+    f.seconds = static_cast<double>(SystemClock::Instance().NowMs() - start) / 1000.0;
+    f.runningKb = StatusField("VmRSS");
+    f.threads = StatusField("Threads");
+    StopAll(accounts);
+    Tally(accounts, f);
+    return 0;
+}
+
+} // namespace
+
+int RunScan(const ScanOptions& o, ScanFigures& figures)
+{
+    RaiseFileLimit();
+    CDataConfig data;
+    if (data.LoadAll(o.programFolder + "/xml") != 0) {
+        std::cerr << "bench_scan: " << data.LastError() << "\n";
+        return -1;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "bench_scan.XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::cerr << "bench_scan: cannot make a temporary folder\n";
+        return -1;
+    }
+    const std::string config = folder + "/world.json";
+    int result = -1;
+    ChildProcess world;
+    if (WriteWorldConfig(o, config) == 0) {
+        const uint16_t port = StartWorld(o, config, world);
+        ScanFigures f;
+        f.accounts = o.accounts;
+        if (port != 0 && Measure(o, data, world, port, f) == 0) {
+            figures = f;
+            result = 0;
+        }
+    }
+    world.Stop();
+    unlink(config.c_str());
+    rmdir(folder.c_str());
+    return result;
+}

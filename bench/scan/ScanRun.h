@@ -1,0 +1,19 @@
+#pragma once
+// One run: N headless accounts of this process scan at real speed against
+// vendra-world in a process of its own for a fixed time.
+
+#include "ScanFigures.h"
+
+#include <string>
+
+struct ScanOptions {
+    int accounts = 1;
+    int seconds = 60;
+    int stores = 3;
+    int worldPlayers = 5;
+    // The folder that holds vendra-world and the game data.
+    std::string programFolder;
+};
+
+// 0 with the figures, or -1 with a reason on standard error.
+int RunScan(const ScanOptions& options, ScanFigures& figures);

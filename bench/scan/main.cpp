@@ -1,0 +1,119 @@
+// bench_scan: the whole program's cost per scanning account. For each count
+// of accounts it starts vendra-world (the binary beside this one) as a child
+// process on loopback, runs that many headless accounts in one process at
+// real speed for a fixed time, and reports CPU seconds per account-hour and
+// resident memory per account, with the ratio of the largest count to the
+// smallest. Each count runs in a fresh process of its own, so that memory
+// freed by an earlier run does not hide the cost of a later one.
+//
+// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3]
+// Run it with nothing else competing for the CPU.
+
+#include "ChildProcess.h"
+#include "ScanRun.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxAccounts = 5000;
+constexpr int kMaxStores = 6;
+// Time a run may take beyond its scanning time: start-up and shut-down.
+constexpr int kRunSlackMs = 600'000;
+
+struct Options {
+    std::vector<int> counts{1, 100, 1000};
+    ScanOptions scan;
+    // Set in the process that runs a single count for its parent.
+    bool single = false;
+};
+
+bool ParseCounts(const std::string& text, std::vector<int>& counts)
+{
+    counts.clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const int n = std::atoi(item.c_str());
+        if (n < 1 || n > kMaxAccounts)
+            return false;
+        counts.push_back(n);
+    }
+    return !counts.empty();
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--single") {
+            o.single = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (name == "--accounts" && !ParseCounts(value, o.counts))
+            return false;
+        else if (name == "--seconds" && (o.scan.seconds = std::atoi(value.c_str())) < 1)
+            return false;
+        else if (name == "--stores" && ((o.scan.stores = std::atoi(value.c_str())) < 1 || o.scan.stores > kMaxStores))
+            return false;
+        else if (name != "--accounts" && name != "--seconds" && name != "--stores")
+            return false;
+    }
+    return !o.single || o.counts.size() == 1;
+}
+
+int RunSingle(Options& o)
+{
+    o.scan.accounts = o.counts.front();
+    ScanFigures f;
+    if (RunScan(o.scan, f) != 0)
+        return 1;
+    std::cout << f.ToRow() << std::endl;
+    return 0;
+}
+
+// Runs one count in a process of its own and reads back its figures.
+int RunChild(const Options& o, int count, ScanFigures& f)
+{
+    ChildProcess child;
+    if (child.Start({o.scan.programFolder + "/bench_scan", "--single", "--accounts", std::to_string(count),
+                     "--seconds", std::to_string(o.scan.seconds), "--stores", std::to_string(o.scan.stores)}) != 0)
+        return -1;
+    std::string row;
+    const bool got = child.ReadLine(row, o.scan.seconds * 1000 + kRunSlackMs);
+    const int status = child.Wait();
+    return got && status == 0 && ScanFigures::FromRow(row, f) ? 0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6]\n";
+        return 2;
+    }
+    o.scan.programFolder = ProgramFolder();
+    if (o.single)
+        return RunSingle(o);
+    std::vector<ScanFigures> runs;
+    for (int count : o.counts) {
+        ScanFigures f;
+        if (RunChild(o, count, f) != 0) {
+            std::cerr << "bench_scan: the run of " << count << " accounts failed\n";
+            return 1;
+        }
+        runs.push_back(f);
+        PrintTable(std::cout, runs);
+        std::cout << std::endl;
+    }
+    return 0;
+}
