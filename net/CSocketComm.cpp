@@ -78,7 +78,7 @@ int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
         if (readPos_ == readEnd_ && FillReadAhead() < 0)
             return -1;
         const size_t piece = std::min(readEnd_ - readPos_, static_cast<size_t>(n - got));
-        std::memcpy(buffer + got, readAhead_.data() + readPos_, piece);
+        std::memcpy(buffer + got, readAhead_.get() + readPos_, piece);
         readPos_ += piece;
         got += static_cast<int>(piece);
     }
@@ -87,7 +87,8 @@ int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
 
 int CSocketComm::FillReadAhead()
 {
-    readAhead_.resize(kReadAheadSize);
+    if (!readAhead_)
+        readAhead_ = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadSize);
     for (;;) {
         pollfd readable{socket_.load(), POLLIN, 0};
         if (readable.fd < 0)
@@ -97,7 +98,7 @@ int CSocketComm::FillReadAhead()
                 continue;
             return -1;
         }
-        const ssize_t piece = ::recv(readable.fd, readAhead_.data(), readAhead_.size(), 0);
+        const ssize_t piece = ::recv(readable.fd, readAhead_.get(), kReadAheadSize, 0);
         if (piece < 0 && errno == EINTR)
             continue;
         if (piece <= 0)

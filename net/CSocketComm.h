@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 class CSocketComm {
 public:
@@ -63,7 +63,9 @@ private:
     std::string peer_;
     int lastError_ = 0;
     // Bytes received and not yet taken; used by the receive thread only.
-    std::vector<uint8_t> readAhead_;
+    // Left uninitialised: a page costs memory only once a read reaches it,
+    // and game packets are small, so most of it is never touched.
+    std::unique_ptr<uint8_t[]> readAhead_;
     size_t readPos_ = 0;
     size_t readEnd_ = 0;
 };
