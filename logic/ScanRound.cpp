@@ -141,7 +141,9 @@ void GameSession::RequestReload()
 
 void GameSession::CheckWaitTimeout()
 {
-    const bool waiting = round_step >= 2 && (round_step - 2) % 3 == 0;
+    // Step 3 waits as well, for the rest of the initial information: after a
+    // connection lost without reconnecting it would otherwise wait for ever.
+    const bool waiting = (round_step >= 2 && (round_step - 2) % 3 == 0) || round_step == 3;
     if (!waiting)
         return;
     const int64_t now = NowSeconds();

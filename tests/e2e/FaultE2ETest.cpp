@@ -26,6 +26,7 @@ struct FaultCase {
     int reconnects;
     // A line the client logs about the fault ("" when it passes silently).
     std::string logged;
+    int autoConnect = 1;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -41,6 +42,9 @@ std::vector<FaultCase> Cases()
         // later, in the middle of the round's work in the stores.
         {"DroppedConnection", {.dropAfterPackets = 12, .oneConnection = true}, 2, 0, 1, ""},
         {"DroppedConnectionMidRound", {.dropAfterPackets = 40, .oneConnection = true}, 2, 0, 1, ""},
+        // Without reconnection the engine plays on against the closed line
+        // until the wait time-out gives it a new session.
+        {"DroppedConnectionNoAutoConnect", {.dropAfterPackets = 3, .oneConnection = true}, 2, 1, 0, "", 0},
         {"SilenceOnBuying", {.silentOn = CommandOf("MceBuyGood"), .oneConnection = true}, 2, 1, 0, ""},
         {"OneByteWrites", {.bytewise = true}, 1, 0, 0, ""},
         // The round waits for the answer that does not decode until the time-out.
@@ -75,7 +79,7 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
 {
     const FaultCase& c = GetParam();
     Player& p = AddPlayer(kUin, 2);
-    p.settings.auto_connect = 1;
+    p.settings.auto_connect = c.autoConnect;
     world->Faults().Set(kUin, c.faults);
     StartEngines();
     ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));

@@ -220,6 +220,20 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
     EXPECT_EQ(session.reload_requested, 0);
 }
 
+TEST(Round, IncompleteInitialInformationTimesOutLikeAWait)
+{
+    RuleSession rig;
+    GameSession& session = rig.session;
+    session.round_step = 3;
+    session.have_player = 1; // the rest never comes
+    session.Step();
+    rig.clock.Advance(121'000);
+    session.Step();
+    EXPECT_EQ(session.round_step, 3);
+    EXPECT_EQ(session.reload_requested, 1);
+    EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
+}
+
 TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
 {
     RuleSession rig;
