@@ -101,6 +101,7 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
                         {kSessionStart, "与服务器通信正常", "连接服务器成功！", "更新用户信息成功！", "加载场景信息成功！"}));
 
     const world::AccountFigures f = world->Counts().Of(kUin);
+    EXPECT_GE(f.Requests(world::CommandOf("MceInit")), c.sessions);
     EXPECT_EQ(f.violations, 0);
     EXPECT_EQ(f.imperfectWelcomes, 0);
     EXPECT_GE(f.perfectWelcomes, 1);
