@@ -141,9 +141,11 @@ void GameSession::RequestReload()
 
 void GameSession::CheckWaitTimeout()
 {
-    // Step 3 waits as well, for the rest of the initial information: after a
-    // connection lost without reconnecting it would otherwise wait for ever.
-    const bool waiting = (round_step >= 2 && (round_step - 2) % 3 == 0) || round_step == 3;
+    // Steps 3 and 21 wait for the server as well: for the rest of the initial
+    // information, and for the tycoons left after a tycoon's welcome. After a
+    // connection lost without reconnecting they would otherwise wait for ever.
+    const bool waiting = (round_step >= 2 && (round_step - 2) % 3 == 0) || round_step == 3 ||
+                         (round_step == 21 && tycoon_mode && !have_tycoons);
     if (!waiting)
         return;
     const int64_t now = NowSeconds();

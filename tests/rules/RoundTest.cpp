@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The steps a session passes through, one Step() each.
@@ -210,28 +212,33 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
     session.Step();
     EXPECT_EQ(session.reload_requested, 0) << "the watch starts over";
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
-
-    // A step that is not a wait is not watched, however long it lasts.
-    session.round_step = 21;
-    session.tycoon_mode = 1;
-    rig.clock.Advance(500'000);
-    Walk(session, 3);
-    EXPECT_EQ(session.round_step, 21);
-    EXPECT_EQ(session.reload_requested, 0);
 }
 
-TEST(Round, IncompleteInitialInformationTimesOutLikeAWait)
+// Two steps that do work on each tick also wait for the server; a lost
+// connection must not leave them waiting for ever.
+TEST(Round, StepsWaitingForTheServerTimeOutLikeAWait)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.round_step = 3;
-    session.have_player = 1; // the rest never comes
-    session.Step();
-    rig.clock.Advance(121'000);
-    session.Step();
-    EXPECT_EQ(session.round_step, 3);
-    EXPECT_EQ(session.reload_requested, 1);
-    EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
+    const struct {
+        const char* name;
+        int step;
+        std::function<void(GameSession&)> prepare;
+    } cases[] = {
+        {"the rest of the initial information", 3, [](GameSession& s) { s.have_player = 1; }},
+        {"the tycoons left after a tycoon's welcome", 21, [](GameSession& s) { s.tycoon_mode = 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleSession rig;
+        GameSession& session = rig.session;
+        session.round_step = c.step;
+        c.prepare(session);
+        session.Step();
+        rig.clock.Advance(121'000);
+        session.Step();
+        EXPECT_EQ(session.round_step, c.step);
+        EXPECT_EQ(session.reload_requested, 1);
+        EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
+    }
 }
 
 TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
