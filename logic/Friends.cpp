@@ -7,8 +7,6 @@
 
 #include <MsePacket.pb.h>
 
-#include <algorithm>
-
 int GameSession::SwitchStore(int32_t index)
 {
     MceSelectMap request;
@@ -27,10 +25,8 @@ void GameSession::StepBuildVisitList()
 {
     if (rebuild_visit_list) {
         visit_list.clear();
-        for (const auto& [uid, friendInfo] : state.friends)
-            visit_list.push_back(friendInfo);
-        std::stable_sort(visit_list.begin(), visit_list.end(),
-                         [](const FriendInfoLite& a, const FriendInfoLite& b) { return a.level() > b.level(); });
+        for (const FriendInfoLite* friendInfo : state.FriendsByLevel())
+            visit_list.push_back(friendInfo->uid());
         visit_cursor = 0;
         rebuild_visit_list = 0;
     }
@@ -53,7 +49,7 @@ void GameSession::StepVisitFriend()
         return;
     }
     MceVist request;
-    request.set_uid(visit_list[visit_cursor].uid());
+    request.set_uid(visit_list[visit_cursor]);
     ++visit_cursor;
     round_step = SendRequest(request) == 0 ? 23 : 27;
 }

@@ -146,7 +146,9 @@ public:
     int tycoon_mode = 0;
     int rescan_requested = 0;
     int32_t welcome_start_time = 0;
-    std::vector<FriendInfoLite> visit_list;
+    // The uids of the friends to visit, in visiting order: whole copies of
+    // the friends would double what a long friend list costs.
+    std::vector<std::string> visit_list;
     size_t visit_cursor = 0;
     // Ascending due_time; equal times keep their insertion order.
     std::vector<TimedEvent> events;

@@ -1,5 +1,7 @@
 #include "model/GameState.h"
 
+#include <algorithm>
+
 void SceneStore::Store(int index, const MseMapInfo& scene)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -34,4 +36,15 @@ ItemOnMap* GameState::FindShelf(const std::string& id)
             return &item;
     }
     return nullptr;
+}
+
+std::vector<const FriendInfoLite*> GameState::FriendsByLevel() const
+{
+    std::vector<const FriendInfoLite*> ordered;
+    ordered.reserve(friends.size());
+    for (const auto& [uid, friendInfo] : friends)
+        ordered.push_back(&friendInfo);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const FriendInfoLite* a, const FriendInfoLite* b) { return a->level() > b->level(); });
+    return ordered;
 }

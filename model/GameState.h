@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // The last MseMapInfo seen of each store, by scene index, behind a lock of
 // its own so that the store page may read it while the engine writes.
@@ -43,4 +44,6 @@ struct GameState {
 
     // The first map item of the current store with this id, or nullptr.
     ItemOnMap* FindShelf(const std::string& id);
+    // The friends by level, highest first; equal levels keep the uid order.
+    std::vector<const FriendInfoLite*> FriendsByLevel() const;
 };

@@ -6,8 +6,6 @@
 
 #include <MsePacket.pb.h>
 
-#include <algorithm>
-
 int GameSession::OnMseFriendList(const uint8_t* body, int length)
 {
     MseFriendList list;
@@ -17,11 +15,8 @@ int GameSession::OnMseFriendList(const uint8_t* body, int length)
         state.friends[friendInfo.uid()] = friendInfo;
     std::vector<FriendInfoLite> shown;
     shown.reserve(state.friends.size());
-    for (const auto& [uid, friendInfo] : state.friends)
-        shown.push_back(friendInfo);
-    // Highest level first; equal levels stay in uid order.
-    std::stable_sort(shown.begin(), shown.end(),
-        [](const FriendInfoLite& a, const FriendInfoLite& b) { return a.level() > b.level(); });
+    for (const FriendInfoLite* friendInfo : state.FriendsByLevel())
+        shown.push_back(*friendInfo);
     Pages().ShowFriends(shown);
     return 0;
 }
