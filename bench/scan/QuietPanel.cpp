@@ -18,35 +18,34 @@ PlayCounts& PlayCounts::operator+=(const PlayCounts& other)
 
 void QuietPanel::AppendLog(const std::string& text)
 {
-    ++lines_;
     const std::string_view line(text);
-    if (line == "获取登录信息成功")
-        ++sessions_;
-    else if (line.starts_with("一轮扫描结束"))
-        ++roundsEnded_;
-    else if (line.starts_with("【迎宾】完成！") || line.starts_with("【迎接大亨】完成！")) {
-        ++welcomes_;
-        if (line.find("完美迎宾") != std::string_view::npos)
-            ++perfect_;
-    }
+    const bool welcome = line.starts_with("【迎宾】完成！") || line.starts_with("【迎接大亨】完成！");
+    std::lock_guard guard(lock_);
+    ++counts_.lines;
+    counts_.sessions += line == "获取登录信息成功";
+    counts_.roundsEnded += line.starts_with("一轮扫描结束");
+    counts_.welcomes += welcome;
+    counts_.perfect += welcome && line.find("完美迎宾") != std::string_view::npos;
 }
 
 void QuietPanel::OnConnectionLost()
 {
-    ++connectionsLost_;
+    {
+        std::lock_guard guard(lock_);
+        ++counts_.connectionsLost;
+    }
     if (engine != nullptr)
         engine->RequestReconnect();
 }
 
+void QuietPanel::ToggleScan()
+{
+    std::lock_guard guard(lock_);
+    ++counts_.pauses;
+}
+
 PlayCounts QuietPanel::Counts() const
 {
-    PlayCounts c;
-    c.lines = lines_;
-    c.sessions = sessions_;
-    c.welcomes = welcomes_;
-    c.perfect = perfect_;
-    c.roundsEnded = roundsEnded_;
-    c.connectionsLost = connectionsLost_;
-    c.pauses = pauses_;
-    return c;
+    std::lock_guard guard(lock_);
+    return counts_;
 }

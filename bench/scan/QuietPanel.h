@@ -5,7 +5,7 @@
 
 #include "base/AccountPanel.h"
 
-#include <atomic>
+#include <mutex>
 
 class CVendraEngine;
 
@@ -29,7 +29,7 @@ public:
     void EnableStop(bool) override {}
     void ShowStats(const WelcomeStats&) override {}
     void OnConnectionLost() override;
-    void ToggleScan() override { ++pauses_; }
+    void ToggleScan() override;
     void ShowFirstUseSettings(AccountSettings&) override {}
 
     PlayCounts Counts() const;
@@ -37,11 +37,6 @@ public:
     CVendraEngine* engine = nullptr;
 
 private:
-    std::atomic<long> lines_{0};
-    std::atomic<long> sessions_{0};
-    std::atomic<long> welcomes_{0};
-    std::atomic<long> perfect_{0};
-    std::atomic<long> roundsEnded_{0};
-    std::atomic<long> connectionsLost_{0};
-    std::atomic<long> pauses_{0};
+    mutable std::mutex lock_;
+    PlayCounts counts_;
 };

@@ -2,6 +2,8 @@
 
 #include "ChildProcess.h"
 
+#include "bench/support/OpenFileLimit.h"
+
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "logic/CVendraEngine.h"
@@ -106,15 +108,6 @@ uint16_t StartWorld(const ScanOptions& o, const std::string& config, ChildProces
     return 0;
 }
 
-void RaiseFileLimit()
-{
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-}
-
 double OwnCpuSeconds()
 {
     rusage use{};
@@ -210,7 +203,7 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
 
 int RunScan(const ScanOptions& o, ScanFigures& figures)
 {
-    RaiseFileLimit();
+    RaiseOpenFileLimit();
     CDataConfig data;
     if (data.LoadAll(o.programFolder + "/xml") != 0) {
         std::cerr << "bench_scan: " << data.LastError() << "\n";

@@ -8,9 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "WorldClient.h"
+#include "bench/support/OpenFileLimit.h"
 #include "world/World.h"
-
-#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -18,16 +17,6 @@
 using namespace world;
 
 namespace {
-
-// Each account holds a client and a server socket.
-void RaiseOpenFileLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 WorldCatalog BenchCatalog()
 {
