@@ -49,8 +49,8 @@ int HeadlessAccount::StartScan()
         return -1;
     AccountSettings& settings = config_.GetSettings(uin_);
     panel_ = std::make_unique<ConsolePanel>(clock_, uin_);
-    keys_log_ = std::make_unique<LogChannel>(panel_.get());
-    keys_ = std::make_unique<CSessionKeys>(endpoints_, *keys_log_);
+    keys_log_.SetPanel(panel_.get());
+    keys_ = std::make_unique<CSessionKeys>(endpoints_, keys_log_);
     EngineContext context;
     context.clock = &clock_;
     context.login = keys_.get();
@@ -58,7 +58,6 @@ int HeadlessAccount::StartScan()
     context.proxy_host = endpoints_.game_proxy.host;
     context.proxy_port = endpoints_.game_proxy.port;
     context.program_start = clock_.NowSeconds();
-    context.resolve = ResolveIPv4;
     engine_ = std::make_unique<CVendraEngine>(std::move(context));
     engine_->Bind(uin_, skey_, panel_.get(), &settings);
     panel_->Attach(engine_.get(), &settings);

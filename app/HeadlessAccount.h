@@ -42,7 +42,7 @@ private:
     uint32_t uin_ = 0;
     std::string skey_;
     std::unique_ptr<ConsolePanel> panel_;
-    std::unique_ptr<LogChannel> keys_log_;
+    LogChannel keys_log_;
     std::unique_ptr<CSessionKeys> keys_;
     std::unique_ptr<CVendraEngine> engine_; // last: its thread uses the rest
 };
