@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
 # when any of them is missing. Runs apt-get through sudo unless root.
+# Installs without recommendations, so every package that a leg links
+# against or runs is named here (clang's sanitizer and libFuzzer runtimes
+# come with libclang-rt-dev, not with clang).
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libprotobuf-dev protobuf-compiler libtinyxml-dev libjsoncpp-dev
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libasio-dev
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev qt6-webengine-dev fonts-noto-cjk xvfb xauth
   nginx-light minisign python3
 )
 

@@ -5,6 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || { echo "0 passed, 1 failed"; exit 1; }
+bash scripts/toolchain.sh || { echo "0 passed, 1 failed"; exit 1; }
 
 JOBS=$(nproc)
 passed=0 failed=0
