@@ -39,3 +39,15 @@ function(vendra_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# vendra_add_library(name [PUBLIC targets...] [PRIVATE targets...])
+# One static library of every source in the current folder. The core's
+# layers each call it once; a folder may use only what it names here, so an
+# include of a higher layer fails to link. Third-party libraries go PRIVATE,
+# so that the layers above (and the window side) do not inherit them.
+function(vendra_add_library name)
+  cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC vendra_common ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+endfunction()

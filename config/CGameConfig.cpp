@@ -1,5 +1,7 @@
 #include "config/CGameConfig.h"
 
+#include "base/FileBytes.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -151,12 +153,13 @@ CGameConfig::~CGameConfig() = default;
 
 int CGameConfig::Load()
 {
-    std::ifstream in(file_.Path(), std::ios::binary);
-    if (!in.is_open()) {
-        last_error_ = file_.Path() + ": cannot be read";
+    std::string bytes;
+    std::string reason;
+    if (ReadFileBytes(file_.Path(), bytes, reason) != 0) {
+        last_error_ = file_.Path() + ": " + reason;
         return -1;
     }
-    return LoadBytes(std::string{std::istreambuf_iterator<char>(in), {}});
+    return LoadBytes(bytes);
 }
 
 int CGameConfig::LoadBytes(std::string_view bytes)

@@ -1,15 +1,16 @@
 #include "logic/CVendraEngine.h"
 
 #include "base/AccountPanel.h"
-#include "config/AccountSettings.h"
-#include "model/GameSession.h"
+#include "config/SharedSettings.h"
+#include "session/GameSession.h"
 #include "net/CVendraSock.h"
-#include "net/PacketCheck.h"
+#include "session/PacketCheck.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <exception>
 #include <vector>
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int64_t kHeartbeatSeconds = 10;
 constexpr int64_t kKeepAliveSeconds = 300;
 constexpr int64_t kRunningTickMs = 500;
 constexpr int64_t kPausedTickMs = 1000;
-constexpr int kStepAwaitPlayer = 2;
 
 } // namespace
 
@@ -42,7 +42,8 @@ int ResolveIPv4(const std::string& host, std::string& ip)
 
 CVendraEngine::CVendraEngine(EngineContext context)
     : context_(std::move(context)),
-      game_clock_(*context_.clock, context_.program_start)
+      game_clock_(*context_.clock, context_.program_start),
+      scenes_(std::make_shared<SceneStore>())
 {
     if (!context_.resolve)
         context_.resolve = ResolveIPv4;
@@ -58,19 +59,19 @@ CVendraEngine::~CVendraEngine()
 }
 
 void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel,
-                         AccountSettings* settings, IAccountPages* pages)
+                         SharedSettings* settings, IAccountPages* pages)
 {
     uin = account;
     skey = loginKey;
     panel_ = panel;
     pages_ = pages;
-    settings_ = settings;
+    shared_settings_ = settings;
     log_.SetPanel(panel);
 }
 
 int CVendraEngine::Start()
 {
-    if (run_state.load() != EngineRunState::Stopped || settings_ == nullptr || scan_thread.Running())
+    if (run_state.load() != EngineRunState::Stopped || shared_settings_ == nullptr || scan_thread.Running())
         return -1;
     // Running before the thread exists, so that a stop pressed while the
     // thread is still setting up is not overwritten by it.
@@ -113,15 +114,26 @@ GameKeys CVendraEngine::Keys() const
     return keys_;
 }
 
+std::optional<MseMapInfo> CVendraEngine::StoredScene(int index) const
+{
+    return scenes_->Find(index);
+}
+
 int CVendraEngine::ScanThreadProc(CVendraEngine* engine)
 {
-    engine->RunScan();
-    engine->log_.Write("扫描结束!");
-    if (engine->panel_ != nullptr) {
-        engine->panel_->SetStatus("扫描结束");
-        engine->panel_->SetStartCaption("开始扫描");
-        engine->panel_->EnableStop(false);
+    // Nothing may escape the thread's body: an exception here would end the
+    // whole program, every other account with it.
+    try {
+        engine->RunScan();
+    } catch (const std::exception& e) {
+        engine->log_.Write(std::string("扫描出错：") + e.what());
+    } catch (...) {
+        engine->log_.Write("扫描出错：未知错误");
     }
+    engine->run_state = EngineRunState::Stopped;
+    engine->CloseSocket();
+    if (engine->panel_ != nullptr)
+        engine->panel_->OnScanEnded();
     return 0;
 }
 
@@ -129,17 +141,17 @@ void CVendraEngine::RunScan()
 {
     while (RunSession()) {
     }
-    run_state = EngineRunState::Stopped;
-    CloseSocket();
 }
 
 bool CVendraEngine::RunSession()
 {
     ResetSession();
-    if (settings_->first_time != 0) {
-        settings_->first_time = 0;
+    RefreshSettings();
+    if (settings_.first_time != 0) {
+        settings_.first_time = 0;
+        shared_settings_->Set(settings_);
         if (panel_ != nullptr)
-            panel_->ShowFirstUseSettings(*settings_);
+            panel_->ShowFirstUseSettings(settings_);
     }
     MarkRunning();
     if (FetchLoginInfo() != 0) {
@@ -174,6 +186,7 @@ bool CVendraEngine::TickLoop()
             CloseSocket();
             return true;
         }
+        RefreshSettings();
         if (reset_bad_welcomes.exchange(false))
             session_->bad_welcomes = 0;
         if (clock.NowSeconds() - lastHeartbeat >= kHeartbeatSeconds) {
@@ -194,16 +207,21 @@ bool CVendraEngine::TickLoop()
     }
 }
 
+void CVendraEngine::RefreshSettings()
+{
+    shared_settings_->Refresh(settings_, settings_version_);
+}
+
 void CVendraEngine::ResetSession()
 {
     session_.reset();
     socket_ = std::make_unique<CVendraSock>(panel_);
-    session_ = std::make_unique<GameSession>();
+    session_ = std::make_unique<GameSession>(*context_.game_data);
+    session_->state.scenes = scenes_;
     session_->SetConnection(socket_.get());
-    session_->SetSettings(settings_);
+    session_->SetSettings(&settings_);
     session_->SetClock(context_.clock);
     session_->SetGameClock(&game_clock_);
-    session_->SetGameData(context_.game_data);
     session_->SetPanel(panel_);
     session_->SetPages(pages_);
 }

@@ -1,21 +1,23 @@
 #pragma once
 // One account's engine: the scan thread that fetches the session keys,
 // connects to the game proxy, keeps the connection alive and ticks the scan
-// round until the panel stops it. The panel drives it from the UI thread;
-// everything of the session belongs to the scan thread.
+// round until it is stopped. The account runner drives it from the UI
+// thread; everything of the session belongs to the scan thread.
 
-#include "config/LogChannel.h"
+#include "base/ILoginInfoSource.h"
+#include "base/LogChannel.h"
+#include "config/AccountSettings.h"
 #include "logic/EngineRunState.h"
-#include "logic/GameClock.h"
 #include "logic/IEnginBase.h"
-#include "logic/ILoginInfoSource.h"
 #include "logic/ScanThread.h"
+#include "session/GameClock.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CDataConfig;
@@ -23,7 +25,9 @@ class CVendraSock;
 class GameSession;
 class IAccountPages;
 class IAccountPanel;
-struct AccountSettings;
+class MseMapInfo;
+class SceneStore;
+class SharedSettings;
 
 // Turns a host name into dotted IPv4 text; 0 on success.
 using HostResolver = std::function<int(const std::string& host, std::string& ip)>;
@@ -57,8 +61,9 @@ public:
     CVendraEngine& operator=(const CVendraEngine&) = delete;
 
     // UI thread, before any start. The panel, its pages and the settings
-    // outlive the engine; pages may be null.
-    void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, AccountSettings* settings,
+    // outlive the engine; pages may be null. The scan thread takes a fresh
+    // copy of the settings at the start of every session and every tick.
+    void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, SharedSettings* settings,
               IAccountPages* pages = nullptr);
 
     // UI thread. Start: 0 when a scan thread was started, -1 when the engine
@@ -69,6 +74,9 @@ public:
     // Stops the scan and waits for its thread while the event pump runs, for
     // at most maxRounds rounds. True when the thread has ended.
     bool Stop(int maxRounds = kStopWaitRounds);
+    // Any thread: asks the scan to end at its next tick without waiting, so
+    // that many accounts can be stopped at once.
+    void RequestStop() { run_state = EngineRunState::Stopped; }
     // Any thread: the connection broke and the account reconnects by itself.
     void RequestReconnect();
 
@@ -76,6 +84,8 @@ public:
     bool ScanRunning() const { return scan_thread.Running(); }
     // The application frame keys of the last scan (empty before one).
     GameKeys Keys() const;
+    // Any thread: the last state seen of a store, kept across sessions.
+    std::optional<MseMapInfo> StoredScene(int index) const;
 
     uint32_t uin = 0;
 
@@ -91,13 +101,16 @@ private:
     void DrainPackets();
     void CloseSocket();
     void MarkRunning();
+    void RefreshSettings();
 
     EngineContext context_;
     GameClock game_clock_;
     LogChannel log_;
     IAccountPanel* panel_ = nullptr;
     IAccountPages* pages_ = nullptr;
-    AccountSettings* settings_ = nullptr;
+    SharedSettings* shared_settings_ = nullptr;
+    // The stores seen, for the store page across sessions.
+    std::shared_ptr<SceneStore> scenes_;
 
     std::atomic<EngineRunState> run_state{EngineRunState::Stopped};
     std::atomic<bool> reconnect_requested{false};
@@ -106,6 +119,8 @@ private:
     std::atomic<bool> reset_bad_welcomes{false};
 
     // Only the scan thread touches these while it runs.
+    AccountSettings settings_;
+    uint64_t settings_version_ = 0;
     std::unique_ptr<CVendraSock> socket_;
     std::unique_ptr<GameSession> session_;
     std::string server_ip;

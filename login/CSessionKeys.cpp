@@ -1,6 +1,6 @@
 #include "login/CSessionKeys.h"
 
-#include "config/LogChannel.h"
+#include "base/LogChannel.h"
 #include "login/SessionKeyAnswers.h"
 #include "net/CCookieHttpClient.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/Endpoints.h"
-#include "logic/ILoginInfoSource.h"
+#include "base/ILoginInfoSource.h"
 #include "net/HttpTransfer.h"
 
 class CCookieHttpClient;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "logic/ILoginInfoSource.h"
+#include "base/ILoginInfoSource.h"
 
 // Results of reading the answers.
 constexpr int kNoKeyData = -2000;     // no JSON object, or no flashvars on the page

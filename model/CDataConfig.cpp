@@ -1,5 +1,6 @@
 #include "model/CDataConfig.h"
 
+#include "base/FileBytes.h"
 #include "base/LeadingNumber.h"
 
 #include <tinyxml.h>
@@ -33,15 +34,26 @@ std::string ReadText(const TiXmlElement& element, const char* name)
 int CDataConfig::LoadRecords(const std::string& path, const char* rootName, const char* firstName,
     const std::function<void(const TiXmlElement&)>& visit)
 {
+    std::string text;
+    std::string reason;
+    if (ReadFileBytes(path, text, reason) != 0) {
+        lastError_ = path + ": " + reason;
+        return -1;
+    }
+    // TinyXML steps over a whole UTF-8 sequence without looking for the end
+    // of the text; trailing zeros stop it inside a file that ends in one.
+    text.append(3, '\0');
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
-        lastError_ = kLoadFailedText;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error()) {
+        lastError_ = path + ": line " + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc();
         return -1;
     }
     const TiXmlElement* root = document.FirstChildElement(rootName);
     const TiXmlElement* record = root != nullptr ? root->FirstChildElement(firstName) : nullptr;
     for (; record != nullptr; record = record->NextSiblingElement())
         visit(*record);
+    lastError_.clear();
     return 0;
 }
 

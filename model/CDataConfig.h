@@ -4,8 +4,6 @@
 // once on the UI thread before any engine starts, then only read, from many
 // engine threads at once; that is why no lookup ever inserts.
 
-#include "base/Singleton.h"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,7 +53,7 @@ struct SpecialGuestRecord {
     int32_t pup = 0;
 };
 
-class CDataConfig : public CSingleton<CDataConfig> {
+class CDataConfig {
 public:
     // Record types of the goods table that the engine tells apart.
     static constexpr int32_t kShelfType = 4;
@@ -64,15 +62,14 @@ public:
     static constexpr const char* kItemsFile = "xml/items.xml";
     static constexpr const char* kPromotionFile = "xml/promotion.xml";
     static constexpr const char* kSpecialGuestFile = "xml/SpecialGuest.xml";
-    static constexpr const char* kLoadFailedText = "加载配置文件失败！";
 
     CDataConfig() = default;
     virtual ~CDataConfig() = default;
     CDataConfig(const CDataConfig&) = delete;
     CDataConfig& operator=(const CDataConfig&) = delete;
 
-    // Each returns 0, or -1 with LastError() set when the file cannot be
-    // read or is not well-formed XML. Promotions complete goods already
+    // Each returns 0, or -1 with LastError() naming the file and the reason
+    // when the file cannot be read or is not well-formed XML. Promotions complete goods already
     // loaded, so they come after LoadItems.
     int LoadItems(const std::string& path = kItemsFile);
     int LoadPromotions(const std::string& path = kPromotionFile);

@@ -2,12 +2,14 @@
 // An account's game as the server's messages describe it, for one
 // connection: the last copy of each state-bearing message and the item-wise
 // messages merged into ordered maps. Only the engine thread touches it, but
-// the stores seen (scenes), which the store page reads on the UI thread.
+// the stores seen (scenes), which the store page reads on the UI thread and
+// which the engine keeps across connections.
 
 #include <MsePacket.pb.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,7 +34,7 @@ private:
 struct GameState {
     MsePlayerInfo player;
     MseMapInfo scene;
-    SceneStore scenes;
+    std::shared_ptr<SceneStore> scenes = std::make_shared<SceneStore>();
     MseActivetyGuest tycoons;
     MseAddGuests customers;
     MsePriceList prices;

@@ -17,7 +17,7 @@ int EmbeddedWorld::Start(const EmbeddedWorldFiles& files, std::string& error)
     if (LoadWorldConfig(files.worldConfig, &config, &error) != 0)
         return -1;
     if (data_.LoadAll(files.gameData) != 0) {
-        error = data_.LastError() + " (" + files.gameData + ")";
+        error = data_.LastError();
         return -1;
     }
     game_ = std::make_unique<World>(CatalogFrom(data_), clock_, log_);

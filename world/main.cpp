@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     }
     CDataConfig data;
     if (data.LoadAll(config.data) != 0) {
-        std::cerr << "vendra-world: " << data.LastError() << " (" << config.data << ")\n";
+        std::cerr << "vendra-world: " << data.LastError() << "\n";
         return 1;
     }
     std::unique_ptr<IClock> scaled;

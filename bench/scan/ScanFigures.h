@@ -2,7 +2,7 @@
 // What one run of N accounts measured, how a run hands it to the program
 // that started it, and the table that compares runs.
 
-#include "QuietPanel.h"
+#include "QuietView.h"
 
 #include <iosfwd>
 #include <string>

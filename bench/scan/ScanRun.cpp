@@ -6,7 +6,7 @@
 
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
-#include "logic/CVendraEngine.h"
+#include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
 
 #include <json/json.h>
@@ -48,9 +48,8 @@ private:
 };
 
 struct Account {
-    AccountSettings settings;
-    QuietPanel panel;
-    std::unique_ptr<CVendraEngine> engine;
+    QuietView view;
+    std::unique_ptr<CAccountRunner> runner;
 };
 
 GameKeys KeysOf(uint32_t uin)
@@ -131,24 +130,23 @@ long StatusField(const std::string& name)
 std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const CDataConfig& data, KnownKeys& keys,
                                                    uint16_t port)
 {
+    AccountContext context;
+    context.clock = &SystemClock::Instance();
+    context.keys = &keys;
+    context.game_data = &data;
+    context.endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", port);
+    context.program_start = SystemClock::Instance().NowSeconds();
+    context.work_dir.clear();
     std::vector<std::unique_ptr<Account>> accounts;
     for (int i = 0; i < o.accounts; ++i) {
         const uint32_t uin = kFirstUin + i;
         keys.Add(uin, KeysOf(uin));
+        AccountSettings settings;
+        settings.uin = uin;
+        settings.first_time = 0;
+        settings.check_auto_boss = 1;
         auto a = std::make_unique<Account>();
-        a->settings.uin = uin;
-        a->settings.first_time = 0;
-        a->settings.check_auto_boss = 1;
-        EngineContext context;
-        context.clock = &SystemClock::Instance();
-        context.login = &keys;
-        context.game_data = &data;
-        context.proxy_host = "127.0.0.1";
-        context.proxy_port = port;
-        context.program_start = SystemClock::Instance().NowSeconds();
-        a->engine = std::make_unique<CVendraEngine>(std::move(context));
-        a->engine->Bind(uin, "skey-" + std::to_string(uin), &a->panel, &a->settings);
-        a->panel.engine = a->engine.get();
+        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), settings, a->view);
         accounts.push_back(std::move(a));
     }
     return accounts;
@@ -158,15 +156,14 @@ void StopAll(std::vector<std::unique_ptr<Account>>& accounts)
 {
     // Every engine is told first, so that their threads end side by side.
     for (auto& a : accounts)
-        a->engine->Stop(1);
-    for (auto& a : accounts)
-        a->engine->Stop(0);
+        a->runner->RequestStop();
+    accounts.clear();
 }
 
 void Tally(const std::vector<std::unique_ptr<Account>>& accounts, ScanFigures& f)
 {
     for (const auto& a : accounts) {
-        const PlayCounts c = a->panel.Counts();
+        const PlayCounts c = a->view.Counts();
         f.counts += c;
         if (c.welcomes > 0)
             ++f.accountsWelcomed;
@@ -181,21 +178,16 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().NowMs();
-    for (auto& a : accounts) {
-        if (a->engine->Start() != 0) {
-            std::cerr << "bench_scan: an engine did not start\n";
-            StopAll(accounts);
-            return -1;
-        }
-    }
+    for (auto& a : accounts)
+        a->runner->ToggleScan();
     SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
     f.cpu = OwnCpuSeconds() - cpu0;
     f.worldCpu = world.CpuSeconds() - world0;
     f.seconds = static_cast<double>(SystemClock::Instance().NowMs() - start) / 1000.0;
     f.runningKb = StatusField("VmRSS");
     f.threads = StatusField("Threads");
-    StopAll(accounts);
     Tally(accounts, f);
+    StopAll(accounts);
     return 0;
 }
 

@@ -3,8 +3,9 @@
 // the check and the dispatcher directly, so that headers the reader would
 // never deliver reach them too.
 
-#include "model/GameSession.h"
-#include "net/PacketCheck.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
+#include "session/PacketCheck.h"
 #include "net/PacketHeader.h"
 #include "net/PacketReader.h"
 
@@ -15,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 70000)
         return 0;
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     // The store switch answer is routed only at this step: cover both ways.
-    session.round_step = size % 2 == 0 ? GameSession::kStepAwaitSelectMap : 0;
+    session.round_step = size % 2 == 0 ? kStepAwaitSelectMap : 0;
 
     size_t offset = 0;
     const ExactReader read = [&](uint8_t* buffer, int n) {

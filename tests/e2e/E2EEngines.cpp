@@ -5,15 +5,15 @@
 void E2EEngines::TearDown()
 {
     for (auto& p : players) {
-        if (p->engine)
-            p->engine->Stop(0);
+        if (p->runner)
+            p->runner->RequestStop();
     }
     players.clear();
 }
 
 Player& E2EEngines::NewPlayer(uint32_t uin)
 {
-    auto p = std::make_unique<Player>();
+    auto p = std::make_unique<Player>(clock);
     p->uin = uin;
     p->settings.uin = uin;
     p->settings.first_time = 0;
@@ -23,27 +23,23 @@ Player& E2EEngines::NewPlayer(uint32_t uin)
     return *players.back();
 }
 
-void E2EEngines::BindEngine(Player& p, const std::string& skey, ILoginInfoSource& login, const CDataConfig& data,
-                            const Endpoint& proxy)
+void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints& endpoints, const CDataConfig& data,
+                            ILoginInfoSource* keys)
 {
-    EngineContext context;
+    AccountContext context;
     context.clock = &clock;
     context.game_data = &data;
-    context.login = &login;
-    context.proxy_host = proxy.host;
-    context.proxy_port = proxy.port;
+    context.endpoints = endpoints;
     context.program_start = clock.NowSeconds();
-    p.engine = std::make_unique<CVendraEngine>(std::move(context));
-    p.engine->Bind(p.uin, skey, &p.panel, &p.settings);
-    p.panel.engine = p.engine.get();
-    p.panel.settings = &p.settings;
-    p.panel.clock = &clock;
+    context.work_dir.clear();
+    context.keys = keys;
+    p.runner = std::make_unique<CAccountRunner>(context, p.uin, skey, p.settings, p.panel);
 }
 
 void E2EEngines::StartEngines()
 {
     for (auto& p : players)
-        ASSERT_EQ(p->engine->Start(), 0);
+        p->runner->ToggleScan();
 }
 
 bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)

@@ -6,11 +6,10 @@
 #include "../engine/EngineHarness.h"
 
 #include "base/Clock.h"
+#include "base/ILoginInfoSource.h"
 #include "config/AccountSettings.h"
 #include "config/Endpoints.h"
-#include "config/LogChannel.h"
-#include "logic/CVendraEngine.h"
-#include "logic/ILoginInfoSource.h"
+#include "logic/CAccountRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +21,14 @@
 
 class CDataConfig;
 
-// One account's engine with its panel and settings.
+// One account's runner with its view and the settings it starts with.
 struct Player {
+    explicit Player(const IClock& clock) : panel(&clock) {}
+
     uint32_t uin = 0;
     AccountSettings settings;
-    EnginePanel panel;
-    // For a key source of the player's own, which logs to its panel.
-    LogChannel keysLog{&panel};
-    std::unique_ptr<ILoginInfoSource> keys;
-    std::unique_ptr<CVendraEngine> engine; // last: its thread uses the rest
+    RecordingView panel;
+    std::unique_ptr<CAccountRunner> runner; // last: its thread uses the rest
 };
 
 class E2EEngines : public ::testing::Test {
@@ -41,12 +39,13 @@ protected:
 
     void TearDown() override;
 
-    // A player whose engine is not made yet.
+    // A player whose runner is not made yet.
     Player& NewPlayer(uint32_t uin);
-    // Makes the player's engine, bound to its login key, getting its session
-    // keys from `login` and playing at `proxy`; not started.
-    void BindEngine(Player& player, const std::string& skey, ILoginInfoSource& login, const CDataConfig& data,
-                    const Endpoint& proxy);
+    // Makes the player's runner, bound to its login key, getting its session
+    // keys from `keys` (null: its own, from the endpoints' Qzone services)
+    // and playing at the endpoints' game proxy; not started.
+    void BindEngine(Player& player, const std::string& skey, const Endpoints& endpoints, const CDataConfig& data,
+                    ILoginInfoSource* keys);
     void StartEngines();
 
     // Waits (real time) for a condition; false when it did not come in time.

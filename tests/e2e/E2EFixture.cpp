@@ -35,7 +35,9 @@ Player& E2EFixture::AddPlayer(uint32_t uin, int stores)
     // Marks the account as one that logs in; the engine is issued a fresh secret.
     world->Game().RegisterSession(uin, "uid-" + id, "initial-" + id);
     Player& p = NewPlayer(uin);
-    BindEngine(p, "skey-" + id, *keys, data, Endpoint::Tcp("127.0.0.1", world->Server().Port()));
+    Endpoints endpoints;
+    endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", world->Server().Port());
+    BindEngine(p, "skey-" + id, endpoints, data, keys.get());
     return p;
 }
 

@@ -79,7 +79,7 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
 {
     const FaultCase& c = GetParam();
     Player& p = AddPlayer(kUin, 2);
-    p.settings.auto_connect = c.autoConnect;
+    p.runner->SetAutoConnect(c.autoConnect != 0);
     world->Faults().Set(kUin, c.faults);
     StartEngines();
     ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));

@@ -75,86 +75,6 @@ bool FakeLoginSource::WaitBlocked()
     return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blocked_; });
 }
 
-void EnginePanel::AppendLog(const std::string& text)
-{
-    RecordingPanel::AppendLog(text);
-    std::lock_guard lock(mutex_);
-    timed_.emplace_back(clock != nullptr ? clock->NowMs() : 0, text);
-}
-
-int64_t EnginePanel::TimeOf(const std::string& line, int n)
-{
-    std::lock_guard lock(mutex_);
-    for (const auto& [time, text] : timed_) {
-        if (text == line && n-- == 0)
-            return time;
-    }
-    return -1;
-}
-
-void EnginePanel::SetStatus(const std::string& text)
-{
-    std::lock_guard lock(mutex_);
-    status_ = text;
-}
-
-void EnginePanel::SetStartCaption(const std::string& caption)
-{
-    std::lock_guard lock(mutex_);
-    caption_ = caption;
-}
-
-void EnginePanel::EnableStop(bool enabled)
-{
-    stopEnabled = enabled;
-}
-
-void EnginePanel::OnConnectionLost()
-{
-    ++connectionLost;
-    if (settings->auto_connect != 0)
-        engine->RequestReconnect();
-    else
-        SetStatus("断开连接");
-}
-
-void EnginePanel::ToggleScan()
-{
-    if (engine->RunState() == EngineRunState::Running) {
-        AppendLog("暂停扫描");
-        engine->Pause();
-    } else if (engine->RunState() == EngineRunState::Paused) {
-        AppendLog("继续扫描");
-        engine->Resume();
-    }
-}
-
-void EnginePanel::ShowFirstUseSettings(AccountSettings&)
-{
-    ++settingsShown;
-    AppendLog("<settings dialog>");
-}
-
-std::string EnginePanel::Status()
-{
-    std::lock_guard lock(mutex_);
-    return status_;
-}
-
-std::string EnginePanel::Caption()
-{
-    std::lock_guard lock(mutex_);
-    return caption_;
-}
-
-int EnginePanel::Count(const std::string& line)
-{
-    int count = 0;
-    for (const std::string& text : Lines())
-        count += text == line ? 1 : 0;
-    return count;
-}
-
 EngineRig::EngineRig(uint16_t port)
 {
     const std::string fixtures = std::string(VENDRA_SOURCE_DIR) + "/tests/rules/fixtures/";
@@ -163,22 +83,16 @@ EngineRig::EngineRig(uint16_t port)
     data.LoadSpecialGuests(fixtures + "SpecialGuest.xml");
     settings.uin = 123456;
     settings.first_time = 0;
-    EngineContext context;
     context.clock = &clock;
     context.game_data = &data;
-    context.login = &login;
-    context.proxy_host = "game-proxy.test";
-    context.proxy_port = port;
+    context.keys = &login;
+    context.endpoints.game_proxy = Endpoint::Tcp("game-proxy.test", port);
     context.program_start = HorizonClock::kStart / 1000;
+    context.work_dir.clear();
     context.resolve = [this](const std::string&, std::string& ip) {
         ip = resolved;
         return resolveResult;
     };
-    engine = std::make_unique<CVendraEngine>(std::move(context));
-    engine->Bind(settings.uin, "skey-1", &panel, &settings);
-    panel.engine = engine.get();
-    panel.settings = &settings;
-    panel.clock = &clock;
 }
 
 EngineRig::~EngineRig()
@@ -186,12 +100,23 @@ EngineRig::~EngineRig()
     StopEngine();
 }
 
+CAccountRunner& EngineRig::Runner()
+{
+    if (!runner)
+        runner = std::make_unique<CAccountRunner>(context, settings.uin, "skey-1", settings, panel);
+    return *runner;
+}
+
+void EngineRig::Start()
+{
+    Runner().ToggleScan();
+}
+
 void EngineRig::StopEngine()
 {
     clock.Release();
     login.Open();
-    if (engine)
-        engine->Stop(0);
+    runner.reset();
 }
 
 bool EngineRig::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)

@@ -1,15 +1,15 @@
 #pragma once
-// What an engine test needs around the engine: a manual clock that the test
-// lets run up to a horizon, a key source, a recording panel that acts on
-// the engine as the real one does, and the test game server.
+// What an engine test needs around the account runner: a manual clock that
+// the test lets run up to a horizon, a key source, a recording view, and the
+// test game server.
 
-#include "../support/RecordingPanel.h"
+#include "../support/RecordingView.h"
 #include "ScriptedGamePeer.h"
 
 #include "base/Clock.h"
+#include "base/ILoginInfoSource.h"
 #include "config/AccountSettings.h"
-#include "logic/CVendraEngine.h"
-#include "logic/ILoginInfoSource.h"
+#include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
 
 #include <chrono>
@@ -66,42 +66,15 @@ private:
     bool blocked_ = false;
 };
 
-// Acts on the engine as the account panel does: a lost connection
-// reconnects when auto_connect is on, the automation's pause toggles.
-class EnginePanel final : public RecordingPanel {
-public:
-    void AppendLog(const std::string& text) override;
-    void SetStatus(const std::string& text) override;
-    void SetStartCaption(const std::string& caption) override;
-    void EnableStop(bool enabled) override;
-    void OnConnectionLost() override;
-    void ToggleScan() override;
-    void ShowFirstUseSettings(AccountSettings& settings) override;
-
-    std::string Status();
-    std::string Caption();
-    int Count(const std::string& line);
-    // Clock time (ms) of the n-th line with this text, -1 when there is none.
-    int64_t TimeOf(const std::string& line, int n = 0);
-
-    CVendraEngine* engine = nullptr;
-    AccountSettings* settings = nullptr;
-    const IClock* clock = nullptr;
-    std::atomic<int> settingsShown{0};
-    std::atomic<bool> stopEnabled{false};
-
-private:
-    std::mutex mutex_;
-    std::string status_;
-    std::string caption_;
-    std::vector<std::pair<int64_t, std::string>> timed_;
-};
-
-// One engine bound to an account and pointed at a test game server.
+// One account runner, made at its first start with the settings the test
+// left in `settings`, against a test game server.
 struct EngineRig {
     explicit EngineRig(uint16_t port);
     ~EngineRig();
 
+    // Makes the runner when there is none yet and presses its start button.
+    void Start();
+    CAccountRunner& Runner();
     // Waits (real time) for a condition on the rig.
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
     void StopEngine();
@@ -110,9 +83,10 @@ struct EngineRig {
     // The rules' fixture tables.
     CDataConfig data;
     FakeLoginSource login;
-    EnginePanel panel;
+    RecordingView panel{&clock};
     AccountSettings settings;
     std::string resolved = "127.0.0.1";
     int resolveResult = 0;
-    std::unique_ptr<CVendraEngine> engine;
+    AccountContext context;
+    std::unique_ptr<CAccountRunner> runner;
 };

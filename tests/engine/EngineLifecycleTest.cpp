@@ -32,7 +32,7 @@ uint16_t ClosedPort()
 void StartIntoABlockedKeyFetch(EngineRig& rig)
 {
     rig.login.Close();
-    ASSERT_EQ(rig.engine->Start(), 0);
+    rig.Start();
     ASSERT_TRUE(rig.login.WaitBlocked());
 }
 
@@ -65,15 +65,15 @@ TEST(EngineLifecycle, ScanThatCannotStartEndsWithItsLinesAndResetsTheButtons)
         rig.resolveResult = c.resolveResult;
         rig.login.result = c.keyResult;
         rig.settings.first_time = c.firstTime;
-        rig.panel.stopEnabled = true;
-        ASSERT_EQ(rig.engine->Start(), 0);
-        ASSERT_TRUE(rig.WaitFor([&] { return !rig.engine->ScanRunning(); }));
+        rig.Start();
+        EXPECT_EQ(rig.panel.StatusCount("正在工作"), 1);
+        ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
         EXPECT_EQ(rig.panel.Lines(), c.lines);
         EXPECT_EQ(rig.panel.Caption(), "开始扫描");
         EXPECT_EQ(rig.panel.Status(), "扫描结束");
         EXPECT_FALSE(rig.panel.stopEnabled);
-        EXPECT_EQ(rig.engine->RunState(), EngineRunState::Stopped);
-        EXPECT_EQ(rig.settings.first_time, 0);
+        EXPECT_EQ(rig.runner->RunState(), EngineRunState::Stopped);
+        EXPECT_EQ(rig.runner->Settings().first_time, 0);
         EXPECT_EQ(HandshakeCount(peer), 0u);
     }
 }
@@ -82,7 +82,7 @@ TEST(EngineLifecycle, UnansweredWaitReloadsOnceAfter120SecondsWithAFullNewSessio
 {
     ScriptedGamePeer peer; // takes the handshake and never answers
     EngineRig rig(peer.Port());
-    ASSERT_EQ(rig.engine->Start(), 0);
+    rig.Start();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
     EXPECT_EQ(peer.Handshakes()[0], "a,uid-1,secret-1");
 
@@ -108,25 +108,29 @@ TEST(EngineLifecycle, LostConnectionReconnectsOnlyWithAutoConnect)
         ScriptedGamePeer peer;
         EngineRig rig(peer.Port());
         rig.settings.auto_connect = autoConnect;
-        ASSERT_EQ(rig.engine->Start(), 0);
+        rig.Start();
         ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
         ASSERT_TRUE(rig.clock.RunFor(2'000));
-        // Lost while paused: the new session runs all the same.
-        rig.engine->Pause();
+        // Lost while paused: the new session runs all the same, although the
+        // button still reads "继续".
+        rig.runner->ToggleScan();
         peer.DropConnection();
-        ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.connectionLost.load() == 1; }));
+        ASSERT_TRUE(rig.WaitFor([&] {
+            return rig.panel.Count(kReconnectLine) + rig.panel.StatusCount("断开连接") == 1;
+        }));
         ASSERT_TRUE(rig.clock.RunFor(60'000));
         if (autoConnect != 0) {
             ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
-            EXPECT_EQ(rig.panel.Count(kReconnectLine), 1);
-            EXPECT_EQ(rig.engine->RunState(), EngineRunState::Running);
+            EXPECT_EQ(rig.runner->RunState(), EngineRunState::Running);
+            EXPECT_EQ(rig.panel.Caption(), "继续");
         } else {
             EXPECT_EQ(HandshakeCount(peer), 1u);
-            EXPECT_EQ(rig.panel.Count(kReconnectLine), 0);
             EXPECT_EQ(rig.panel.Status(), "断开连接");
-            EXPECT_EQ(rig.engine->RunState(), EngineRunState::Paused);
+            EXPECT_EQ(rig.runner->Status(), "暂停扫描") << "only the account list shows the lost connection";
+            EXPECT_EQ(rig.runner->RunState(), EngineRunState::Paused);
         }
-        EXPECT_EQ(rig.panel.connectionLost.load(), 1) << "closing our own socket reports nothing";
+        EXPECT_EQ(rig.panel.Count(kReconnectLine) + rig.panel.StatusCount("断开连接"), 1)
+            << "closing our own socket reports nothing";
     }
 }
 
@@ -134,10 +138,10 @@ TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
 {
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
-    ASSERT_EQ(rig.engine->Start(), 0);
+    rig.Start();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
     ASSERT_TRUE(rig.clock.RunFor(1'000));
-    rig.engine->Pause();
+    rig.runner->ToggleScan();
     ASSERT_TRUE(rig.clock.RunFor(1'000));
     const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
 
@@ -159,7 +163,7 @@ TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
     EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
     EXPECT_EQ(rig.panel.Count("连接服务器成功！"), 0);
 
-    rig.engine->Resume();
+    rig.runner->ToggleScan();
     ASSERT_TRUE(rig.clock.RunFor(1'000));
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceInit).size() == 1; }));
     std::vector<std::string> handled;
@@ -176,15 +180,18 @@ TEST(EngineLifecycle, StopDuringKeyFetchEndsAtTheNextStepWithoutConnecting)
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
     StartIntoABlockedKeyFetch(rig);
-    // The bounded wait gives up while the request is still running; a new
-    // start is refused until that thread has ended.
-    EXPECT_FALSE(rig.engine->Stop(20));
-    EXPECT_EQ(rig.engine->Start(), -1);
+    // Asked to stop while the request is still running: a start meanwhile
+    // starts no second scan thread.
+    rig.runner->RequestStop();
+    rig.runner->ToggleScan();
+    EXPECT_TRUE(rig.runner->ScanRunning());
     rig.login.Open();
-    ASSERT_TRUE(rig.WaitFor([&] { return !rig.engine->ScanRunning(); }));
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
     EXPECT_EQ(HandshakeCount(peer), 0u);
+    EXPECT_EQ(rig.login.fetches.load(), 1);
     EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
-    EXPECT_EQ(rig.engine->Start(), 0);
+    EXPECT_EQ(rig.panel.Caption(), "开始扫描");
+    rig.runner->ToggleScan();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
 }
 
@@ -193,7 +200,6 @@ TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
     StartIntoABlockedKeyFetch(rig);
-    EXPECT_FALSE(rig.engine->Stop(5));
     // The window side goes away while the request is still running; the
     // request ends a little later. The scan thread must not outlive the
     // engine it works on (the sanitizer builds would catch it).
@@ -201,7 +207,7 @@ TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         rig.login.Open();
     });
-    rig.engine.reset();
+    rig.runner.reset();
     late.join();
     EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
     EXPECT_EQ(HandshakeCount(peer), 0u);

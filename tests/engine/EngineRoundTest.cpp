@@ -209,7 +209,7 @@ TEST(EngineRound, ThreeStoresWelcomesFriendsAndTheReloadOnANewConnection)
     EngineRig rig(peer.Port());
     rig.settings.rescan_interval = 20;
     rig.clock.Release();
-    ASSERT_EQ(rig.engine->Start(), 0);
+    rig.Start();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; },
                                std::chrono::seconds(60)));
     rig.StopEngine();

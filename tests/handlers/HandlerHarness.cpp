@@ -140,7 +140,6 @@ HandlerHarness::HandlerHarness()
     EXPECT_EQ(data.LoadPromotions(dir + "promotion.xml"), 0);
     panel.session = &session;
     session.SetClock(&clock);
-    session.SetGameData(&data);
     session.SetSettings(&settings);
     session.SetPanel(&panel);
     session.SetPages(&pages);

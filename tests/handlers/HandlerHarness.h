@@ -7,7 +7,7 @@
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
-#include "model/GameSession.h"
+#include "session/GameSession.h"
 #include "net/CVendraSock.h"
 #include "tests/support/RecordingPanel.h"
 
@@ -100,7 +100,7 @@ public:
     AccountSettings settings;
     HandlerPanel panel;
     RecordingPages pages;
-    GameSession session;
+    GameSession session{data};
 
 private:
     LoopbackPeer peer_;

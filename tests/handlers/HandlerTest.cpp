@@ -100,9 +100,9 @@ const HandlerCase kCases[] = {
      [](HandlerHarness& h) {
          EXPECT_EQ(h.session.scene_index, 2);
          EXPECT_EQ(h.session.have_scene, 1);
-         ASSERT_TRUE(h.session.state.scenes.Find(2).has_value());
-         EXPECT_EQ(h.session.state.scenes.Find(2)->items_size(), 3);
-         EXPECT_EQ(h.session.state.scenes.Size(), 1u);
+         ASSERT_TRUE(h.session.state.scenes->Find(2).has_value());
+         EXPECT_EQ(h.session.state.scenes->Find(2)->items_size(), 3);
+         EXPECT_EQ(h.session.state.scenes->Size(), 1u);
          EXPECT_EQ(h.pages.calls, (std::vector<std::string>{"ShowScene", "ShowCurrentStore"}));
          EXPECT_EQ(h.pages.storeIndex, 2);
      }},
@@ -285,8 +285,8 @@ const HandlerCase kCases[] = {
      [](HandlerHarness& h) {
          ExpectEvents(h, {{TimedEvent::kWorkerRested, 3000, "s2", 0}});
          EXPECT_EQ(Item(h, "s2").propid(), 10206);
-         ASSERT_TRUE(h.session.state.scenes.Find(2).has_value());
-         EXPECT_EQ(h.session.state.scenes.Find(2)->items(2).propid(), 10206);
+         ASSERT_TRUE(h.session.state.scenes->Find(2).has_value());
+         EXPECT_EQ(h.session.state.scenes->Find(2)->items(2).propid(), 10206);
      }},
     {"shelf upgrade refused", {{"MseShelfLevelUp", "MseShelfLevelUp.failed"}}, 7, InStore2, {"升级货架失败！"}, 7, {},
      [](HandlerHarness& h) {
@@ -297,7 +297,7 @@ const HandlerCase kCases[] = {
      {"【升级货架】成功！升级为 6级【6级日用品货架】"}, 7, {},
      [](HandlerHarness& h) {
          EXPECT_TRUE(h.session.events.empty());
-         EXPECT_EQ(h.session.state.scenes.Size(), 0u);
+         EXPECT_EQ(h.session.state.scenes->Size(), 0u);
      }},
     // A free worker starts shelf upgrading, which finds too little gold.
     {"upgrade queue", {{"MseShelfLevelUpList", "MseShelfLevelUpList"}}, 7, InStore2,

@@ -1,6 +1,6 @@
 #include "base/Clock.h"
 #include "config/ActivityLog.h"
-#include "config/LogChannel.h"
+#include "base/LogChannel.h"
 #include "tests/support/RecordingPanel.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "../http/NginxServer.h"
 #include "../support/RecordingPanel.h"
-#include "config/LogChannel.h"
+#include "base/LogChannel.h"
 #include "login/CSessionKeys.h"
 #include "login/SessionKeyAnswers.h"
 

@@ -20,7 +20,7 @@ TEST(DataConfigLoad, EdgeFixtureReadsAttributesAsTheFilesWriteThem)
     // The folder has no SpecialGuest.xml: the last load fails after the
     // goods and their upgrade costs were loaded.
     EXPECT_EQ(data.LoadAll(kFixtures + "edge"), -1);
-    EXPECT_EQ(data.LastError(), "加载配置文件失败！");
+    EXPECT_EQ(data.LastError(), kFixtures + "edge/SpecialGuest.xml: No such file or directory");
 
     // The element before the first item is no record; the one after it is,
     // whatever its name; the later of two equal ids wins.
@@ -60,12 +60,21 @@ TEST(DataConfigLoad, BrokenOrMissingFileFailsAndKeepsWhatWasLoaded)
     ASSERT_EQ(data.LoadItems(kFixtures + "edge/items.xml"), 0);
     EXPECT_EQ(data.LastError(), "");
 
-    for (const std::string file : {"broken.xml", "no-such-file.xml"}) {
+    // Each failure names the file and the reason, once.
+    const struct {
+        std::string file;
+        std::string reason;
+    } failures[] = {
+        {"broken.xml", ": line "},
+        {"no-such-file.xml", ": No such file or directory"},
+        {"edge", ": Is a directory"},
+    };
+    for (const auto& [file, reason] : failures) {
         SCOPED_TRACE(file);
         EXPECT_EQ(data.LoadItems(kFixtures + file), -1);
         EXPECT_EQ(data.LoadPromotions(kFixtures + file), -1);
         EXPECT_EQ(data.LoadSpecialGuests(kFixtures + file), -1);
-        EXPECT_EQ(data.LastError(), "加载配置文件失败！");
+        EXPECT_EQ(data.LastError().rfind(kFixtures + file + reason, 0), 0u) << data.LastError();
         EXPECT_EQ(data.GoodsTable().size(), 3u);
         EXPECT_EQ(data.Goods(101).name, "苹果");
     }

@@ -1,5 +1,6 @@
 #include "base/Clock.h"
-#include "model/GameSession.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ TEST(TimedEvents, QueueKeepsDueOrderAndReplacesWhatANewEventStandsFor)
         SCOPED_TRACE(c.title);
         ManualClock clock;
         EventPages pages;
-        GameSession session;
+        const CDataConfig noTables;
+        GameSession session{noTables};
         session.SetClock(&clock);
         session.SetPages(&pages);
         for (const Added& event : c.added)
@@ -70,7 +72,8 @@ TEST(TimedEvents, QueueKeepsDueOrderAndReplacesWhatANewEventStandsFor)
 TEST(TimedEvents, DueTimeCountsFromNow)
 {
     ManualClock clock;
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     session.SetClock(&clock);
     clock.Advance(7'000);
     session.AddTimedEvent(TimedEvent::kCustomersArrive, "", 30, 4);
@@ -81,12 +84,13 @@ TEST(TimedEvents, DueTimeCountsFromNow)
 // The engine thread stores stores while the store page reads them.
 TEST(SceneStore, EngineWritesWhileThePageReads)
 {
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     std::atomic<bool> done{false};
     std::thread page([&session, &done] {
         while (!done.load()) {
             for (int index = 0; index < 6; ++index) {
-                if (std::optional<MseMapInfo> scene = session.state.scenes.Find(index)) {
+                if (std::optional<MseMapInfo> scene = session.state.scenes->Find(index)) {
                     EXPECT_EQ(scene->mapindex(), index);
                     EXPECT_EQ(scene->items_size(), scene->mapid());
                 }
@@ -103,8 +107,8 @@ TEST(SceneStore, EngineWritesWhileThePageReads)
     }
     done = true;
     page.join();
-    EXPECT_EQ(session.state.scenes.Size(), 6u);
-    EXPECT_EQ(session.state.scenes.Find(5)->items_size(), 300);
+    EXPECT_EQ(session.state.scenes->Size(), 6u);
+    EXPECT_EQ(session.state.scenes->Find(5)->items_size(), 300);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "model/GameSession.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
 #include "net/CommandTable.h"
-#include "net/PacketCheck.h"
+#include "session/PacketCheck.h"
 #include "tests/support/RecordingPanel.h"
 
 #include <MsePacket.pb.h>
@@ -54,7 +55,8 @@ TEST(CommandTable, BothRangesAreDenseAndInListOrder)
 
 TEST(GameSessionSend, FixedRequestsHaveTheirExactBytes)
 {
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     ASSERT_EQ(session.SendInit(), 0);
     EXPECT_EQ(LastRequest(session), (std::vector<uint8_t>{0x00, 0x06, 0x04, 0x20, 0, 0, 0, 0}));
     ASSERT_EQ(session.SendHeartbeat(), 0);
@@ -65,7 +67,8 @@ TEST(GameSessionSend, FixedRequestsHaveTheirExactBytes)
 
 TEST(GameSessionSend, UnknownNameAndOversizedBodyAreRefusedAndNothingIsFramed)
 {
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     ASSERT_EQ(session.SendInit(), 0);
     const std::vector<uint8_t> before = LastRequest(session);
 
@@ -84,7 +87,8 @@ TEST(GameSessionSend, UnknownNameAndOversizedBodyAreRefusedAndNothingIsFramed)
 
 TEST(GameSessionDispatch, ClientCommandsOfSentRequestsSendThemOthersDoNothing)
 {
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     const std::vector<uint8_t> body = {0x08, 0x01};
 
     // MceInit ignores the body it is dispatched with.
@@ -104,7 +108,8 @@ TEST(GameSessionDispatch, ClientCommandsOfSentRequestsSendThemOthersDoNothing)
 TEST(PacketCheck, FaultyHeadersAreLoggedAndDropped)
 {
     RecordingPanel panel;
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     session.Log().SetPanel(&panel);
 
     std::vector<uint8_t> wrongType = Packet(6, 1025);
@@ -120,7 +125,8 @@ TEST(PacketCheck, FaultyHeadersAreLoggedAndDropped)
 TEST(PacketCheck, GoodPacketsReachDispatchWithTheirBody)
 {
     RecordingPanel panel;
-    GameSession session;
+    const CDataConfig noTables;
+    GameSession session{noTables};
     session.Log().SetPanel(&panel);
     // A client command that passes the check (1024, MceActivetyGuest) is
     // forwarded as a request, which shows the body reached the dispatcher.

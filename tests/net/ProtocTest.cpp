@@ -1,7 +1,8 @@
 // Our encoding against the protocol compiler's own: requests we send are
 // decoded by protoc, and bodies protoc encoded from text are parsed by us.
 
-#include "model/GameSession.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -92,7 +93,8 @@ TEST(ProtocAgreement, RequestsWeSendDecodeToTheFixtureText)
     } cases[] = {{heartbeat, 1051}, {buy, 1033}, {set, 1079}, {end, 1041}};
     for (const auto& c : cases) {
         const std::string name = c.request.GetTypeName();
-        GameSession session;
+        const CDataConfig noTables;
+        GameSession session{noTables};
         ASSERT_EQ(session.SendRequest(c.request), 0) << name;
         EXPECT_EQ(session.RequestData()[2] << 8 | session.RequestData()[3], c.command) << name;
         EXPECT_EQ(DecodeWithProtoc(name, SentBody(session)),

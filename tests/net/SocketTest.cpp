@@ -1,6 +1,7 @@
 // The game connection against a real TCP peer on loopback.
 
-#include "model/GameSession.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
 #include "net/CVendraSock.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/RecordingPanel.h"
@@ -214,7 +215,9 @@ TEST_F(GameConnection, HandshakeAndRequestsReachThePeerAsTheirBytes)
     const std::string text = "a,u7,s3cr";
     EXPECT_EQ(peer.Read(11), Join({{0x00, 0x09}, Bytes(text.begin(), text.end())}));
 
-    GameSession session;
+    const CDataConfig noTables;
+
+    GameSession session{noTables};
     session.SetConnection(&sock);
     ASSERT_EQ(session.SendInit(), 0);
     ASSERT_EQ(session.SendHeartbeat(), 0);

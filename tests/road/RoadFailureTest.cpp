@@ -110,11 +110,11 @@ TEST_F(RoadFailureTest, FailedKeyRequestsEndTheScanWithTheirLines)
         if (c.pageHostDown)
             via.game_app = ClosedEndpoint();
         Player& p = AddRoadPlayer(c.uin, login.Skey(), via);
-        ASSERT_EQ(p.engine->Start(), 0);
+        p.runner->ToggleScan();
         ASSERT_TRUE(WaitFor([&] { return p.panel.Caption() == "开始扫描"; }));
         EXPECT_EQ(p.panel.Lines(), c.log);
         EXPECT_EQ(p.panel.Status(), "扫描结束");
-        EXPECT_EQ(p.engine->RunState(), EngineRunState::Stopped);
+        EXPECT_EQ(p.runner->RunState(), EngineRunState::Stopped);
         EXPECT_TRUE(NoViolations(c.uin));
     }
 }

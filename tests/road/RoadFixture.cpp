@@ -2,7 +2,6 @@
 
 #include "../support/LoopbackListener.h"
 
-#include "login/CSessionKeys.h"
 #include "net/CookieStore.h"
 
 void RoadFixture::SetUp()
@@ -46,8 +45,7 @@ std::string RoadFixture::VerifyCodeBox(CWebLogin& login, uint32_t uin, bool capt
 Player& RoadFixture::AddRoadPlayer(uint32_t uin, const std::string& skey, const Endpoints& via)
 {
     Player& p = NewPlayer(uin);
-    p.keys = std::make_unique<CSessionKeys>(via, p.keysLog);
-    BindEngine(p, skey, *p.keys, world.Data(), via.game_proxy);
+    BindEngine(p, skey, via, world.Data(), nullptr);
     return p;
 }
 

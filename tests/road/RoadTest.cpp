@@ -32,7 +32,7 @@ TEST_F(RoadTest, ThreeAccountsFromPasswordToARoundAndTheKeepAlive)
                             std::chrono::seconds(50)));
         EXPECT_TRUE(InOrder(*p, {"获取登录信息成功", "与服务器通信正常", "连接服务器成功！", "更新用户信息成功！",
                                  "开始迎客！", RoundEnd(), "获取登录信息成功", "与服务器通信正常", "连接服务器成功！"}));
-        const GameKeys keys = p->engine->Keys();
+        const GameKeys keys = p->runner->Keys();
         for (const std::string* key : {&keys.openid, &keys.openkey, &keys.pfkey, &keys.secret})
             EXPECT_FALSE(key->empty());
         EXPECT_EQ(keys.uid, std::to_string(p->uin)) << "the uid the world's game knows the account by";
@@ -41,7 +41,8 @@ TEST_F(RoadTest, ThreeAccountsFromPasswordToARoundAndTheKeepAlive)
     for (auto& p : players) {
         SCOPED_TRACE(p->uin);
         ASSERT_TRUE(WaitFor([&] {
-            p->engine->Pause();
+            if (p->runner->RunState() == EngineRunState::Running)
+                p->runner->ToggleScan(); // pause
             return world.Web().Sessions().KeepAlives(p->uin) >= 1;
         }));
         EXPECT_GE(clock.NowMs() - p->panel.TimeOf("与服务器通信正常"), 300'000);

@@ -1,4 +1,4 @@
-#include "logic/GameClock.h"
+#include "session/GameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -113,7 +113,7 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
     session.Step();
     EXPECT_EQ(session.round_step, 23);
     EXPECT_EQ(session.scene_index, 1);
-    ASSERT_TRUE(session.state.scenes.Find(2).has_value()) << "the store left is kept";
+    ASSERT_TRUE(session.state.scenes->Find(2).has_value()) << "the store left is kept";
 
     session.round_step = 22; // the next store's work is done
     rig.clock.Advance(11'000);

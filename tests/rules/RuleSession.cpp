@@ -16,7 +16,6 @@ RuleSession::RuleSession()
     session.SetSettings(&settings);
     session.SetClock(&clock);
     session.SetGameClock(&gameClock);
-    session.SetGameData(&data);
     session.SetPanel(&panel);
 }
 

@@ -8,9 +8,9 @@
 
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
-#include "logic/GameClock.h"
+#include "session/GameClock.h"
 #include "model/CDataConfig.h"
-#include "model/GameSession.h"
+#include "session/GameSession.h"
 #include "net/CVendraSock.h"
 
 #include <MsePacket.pb.h>
@@ -61,7 +61,7 @@ public:
     RecordingPanel panel;
     ScriptedGamePeer peer;
     CVendraSock socket;
-    GameSession session;
+    GameSession session{data};
 
 private:
     // Requests of a command, after every request sent before has arrived.

@@ -1,4 +1,4 @@
-#include "logic/ShelfReach.h"
+#include "session/ShelfReach.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// An account panel that records what the core asks of it, from any thread.
+// What a game session or connection asks of its account, recorded from
+// any thread: the tests of the session and the connection alone.
 
 #include "base/AccountPanel.h"
 
@@ -16,11 +17,10 @@ public:
         lines_.push_back(text);
     }
     void SetStatus(const std::string&) override {}
-    void SetStartCaption(const std::string&) override {}
-    void EnableStop(bool) override {}
     void ShowStats(const WelcomeStats&) override {}
     void OnConnectionLost() override { ++connectionLost; }
     void ToggleScan() override {}
+    void OnScanEnded() override {}
     void ShowFirstUseSettings(AccountSettings&) override {}
 
     std::vector<std::string> Lines()

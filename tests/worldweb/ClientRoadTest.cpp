@@ -7,7 +7,7 @@
 
 #include "../support/RecordingPanel.h"
 #include "config/Endpoints.h"
-#include "config/LogChannel.h"
+#include "base/LogChannel.h"
 #include "login/CSessionKeys.h"
 #include "login/LoginAnswers.h"
 #include "login/LoginHash.h"

@@ -1,0 +1,103 @@
+#include "app/Options.h"
+
+#include "startup/StartupData.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kDemoAccount = 20260001;
+
+// A QQ number: decimal digits only, representable in 32 bits, above 10000.
+bool ParseUin(const std::string& text, uint32_t& uin)
+{
+    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return false;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value <= 10000 || value > UINT32_MAX)
+        return false;
+    uin = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool ParseSpeed(const std::string& text, double& speed)
+{
+    char* end = nullptr;
+    errno = 0;
+    speed = std::strtod(text.c_str(), &end);
+    return !text.empty() && errno == 0 && end != nullptr && *end == '\0' &&
+           speed >= StartupOptions::kMinSpeed && speed <= StartupOptions::kMaxSpeed;
+}
+
+} // namespace
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return options;
+        }
+        if (name != "--uin" && name != "--speed") {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        uint32_t uin = 0;
+        if (name == "--uin") {
+            if (!ParseUin(value, uin)) {
+                error = "--uin " + value + ": a QQ number is a whole number above 10000 and at most 4294967295";
+                return std::nullopt;
+            }
+            if (std::find(options.uins.begin(), options.uins.end(), uin) == options.uins.end())
+                options.uins.push_back(uin);
+        } else if (!ParseSpeed(value, options.speed)) {
+            error = "--speed " + value + ": the clock speed is a number from 1 to 1000";
+            return std::nullopt;
+        }
+    }
+    if (options.uins.empty())
+        options.uins.push_back(kDemoAccount);
+    return options;
+}
+
+std::string UsageText()
+{
+    return R"(usage: vendra [--uin N]... [--speed X]
+       vendra --help
+
+Plays the game for one or more QQ accounts without a window: each account
+logs in over the web, then scans in rounds until Ctrl+C, its activity log
+printed behind its number.
+
+Options:
+  --uin N     a QQ number to play (above 10000); repeat it for several
+              accounts in one process. Without it: the demo account 20260001.
+              Each account's password is asked for in turn (typed without
+              echo), unless config.xml holds a saved password for it.
+  --speed X   the clock runs X times faster than real time (1 to 1000);
+              only with the embedded world (world="embedded").
+  --help      this text.
+
+Working folder: the folder the program is started in, normally the build's
+bin/ folder, which holds:
+  config.xml               saved accounts, settings and endpoints; with
+                           world="embedded" (the shipped default) the program
+                           runs its own simulated world on loopback
+  xml/                     the game data: items.xml, promotion.xml,
+                           SpecialGuest.xml
+  world.json, accounts.json  the embedded world's stores and login accounts
+  logs/<QQ number>/<date>.txt  each account's activity log
+  captcha.bmp              a captcha to read, when a login asks for one
+)";
+}

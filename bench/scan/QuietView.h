@@ -1,0 +1,38 @@
+#pragma once
+// A headless account view: it keeps no lines, only counts the ones that
+// show the account played.
+
+#include "base/AccountPages.h"
+#include "base/AccountView.h"
+
+#include <mutex>
+
+struct PlayCounts {
+    long lines = 0;
+    long sessions = 0;
+    long welcomes = 0;
+    long perfect = 0;
+    long roundsEnded = 0;
+    long connectionsLost = 0;
+    long pauses = 0;
+
+    PlayCounts& operator+=(const PlayCounts& other);
+};
+
+class QuietView final : public IAccountView {
+public:
+    void AppendLog(const std::string& line) override;
+    void ShowStatus(const std::string&) override {}
+    void SetStartCaption(const std::string&) override {}
+    void EnableStop(bool) override {}
+    void ShowStats(const StatsTexts&) override {}
+    IAccountPages& Pages() override { return pages_; }
+    void ShowFirstUseSettings(AccountSettings&) override {}
+
+    PlayCounts Counts() const;
+
+private:
+    mutable std::mutex lock_;
+    PlayCounts counts_;
+    NoAccountPages pages_;
+};

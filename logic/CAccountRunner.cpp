@@ -1,0 +1,150 @@
+#include "logic/CAccountRunner.h"
+
+#include "login/CSessionKeys.h"
+
+#include <MsePacket.pb.h>
+
+CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
+                               const AccountSettings& settings, IAccountView& view)
+    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock)
+{
+    if (!context.work_dir.empty())
+        log_file_.Open(context.work_dir, uin);
+    ILoginInfoSource* keys = context.keys;
+    if (keys == nullptr) {
+        own_keys_ = std::make_unique<CSessionKeys>(context.endpoints, keys_log_);
+        keys = own_keys_.get();
+    }
+    EngineContext engine;
+    engine.clock = context.clock;
+    engine.login = keys;
+    engine.game_data = context.game_data;
+    engine.proxy_host = context.endpoints.game_proxy.host;
+    engine.proxy_port = context.endpoints.game_proxy.port;
+    engine.program_start = context.program_start;
+    engine.pump = context.pump;
+    engine.resolve = context.resolve;
+    engine_ = std::make_unique<CVendraEngine>(std::move(engine));
+    engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+}
+
+CAccountRunner::~CAccountRunner()
+{
+    // Logout and program end stop the scan without a log line.
+    engine_->Stop(0);
+}
+
+void CAccountRunner::ToggleScan()
+{
+    switch (engine_->RunState()) {
+    case EngineRunState::Stopped:
+        SetStatus("正在工作");
+        engine_->Start();
+        view_.SetStartCaption("暂停");
+        view_.EnableStop(true);
+        break;
+    case EngineRunState::Paused:
+        SetStatus("正在工作");
+        AppendLog("继续扫描");
+        view_.SetStartCaption("暂停");
+        engine_->Resume();
+        break;
+    case EngineRunState::Running:
+        SetStatus("暂停扫描");
+        AppendLog("暂停扫描");
+        view_.SetStartCaption("继续");
+        engine_->Pause();
+        break;
+    }
+}
+
+void CAccountRunner::StopScan()
+{
+    if (engine_->RunState() == EngineRunState::Stopped)
+        return;
+    AppendLog("正在结束扫描……");
+    engine_->Stop();
+    ShowStopped();
+}
+
+void CAccountRunner::OnScanEnded()
+{
+    ShowStopped();
+}
+
+void CAccountRunner::ShowStopped()
+{
+    AppendLog("扫描结束!");
+    SetStatus("扫描结束");
+    view_.SetStartCaption("开始扫描");
+    view_.EnableStop(false);
+}
+
+void CAccountRunner::AppendLog(const std::string& text)
+{
+    // One lock over stamping and showing, so that the view gets the lines in
+    // the order of their stamps and of the file.
+    std::lock_guard guard(log_lock_);
+    view_.AppendLog(log_file_.Append(text));
+}
+
+void CAccountRunner::SetStatus(const std::string& text)
+{
+    {
+        std::lock_guard guard(status_lock_);
+        status_ = text;
+    }
+    view_.ShowStatus(text);
+}
+
+std::string CAccountRunner::Status() const
+{
+    std::lock_guard guard(status_lock_);
+    return status_;
+}
+
+void CAccountRunner::ApplySettings(const AccountSettings& settings)
+{
+    settings_.Set(settings);
+}
+
+void CAccountRunner::SetAutoConnect(bool on)
+{
+    settings_.Update([on](AccountSettings& settings) { settings.auto_connect = on ? 1 : 0; });
+}
+
+std::optional<MseMapInfo> CAccountRunner::StoredScene(int index) const
+{
+    return engine_->StoredScene(index);
+}
+
+StatsTexts CAccountRunner::InitialStats()
+{
+    return {"金币：", "经验：", "完美迎宾/迎宾：", "口碑："};
+}
+
+StatsTexts CAccountRunner::FormatStats(const WelcomeStats& stats)
+{
+    return {"金币：" + std::to_string(stats.gold), "经验：" + std::to_string(stats.exp),
+            "完美迎宾/迎宾：" + std::to_string(stats.perfect) + "/" + std::to_string(stats.welcomes),
+            "口碑：" + std::to_string(stats.praise)};
+}
+
+void CAccountRunner::ShowStats(const WelcomeStats& stats)
+{
+    view_.ShowStats(FormatStats(stats));
+}
+
+void CAccountRunner::OnConnectionLost()
+{
+    if (settings_.Get().auto_connect != 0)
+        engine_->RequestReconnect();
+    else
+        view_.ShowStatus("断开连接"); // the list only: the status text stays
+}
+
+void CAccountRunner::ShowFirstUseSettings(AccountSettings& settings)
+{
+    view_.ShowFirstUseSettings(settings);
+    settings_.Set(settings);
+}

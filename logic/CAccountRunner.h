@@ -1,0 +1,99 @@
+#pragma once
+// One logged-in account from its first scan to its logout: the key source,
+// the engine, the activity log file and the status text, and the rules of
+// the account panel that are not about widgets (start / pause / resume,
+// stop, a lost connection, the statistics line, a scan that ends by itself).
+// The window's panel and the headless program drive it from their UI thread
+// and show what it tells their IAccountView; so do the tests.
+
+#include "base/AccountPanel.h"
+#include "base/AccountView.h"
+#include "base/ILoginInfoSource.h"
+#include "base/LogChannel.h"
+#include "config/ActivityLog.h"
+#include "config/Endpoints.h"
+#include "config/SharedSettings.h"
+#include "logic/CVendraEngine.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class CDataConfig;
+
+// What every account of the program shares.
+struct AccountContext {
+    IClock* clock = nullptr;
+    const CDataConfig* game_data = nullptr;
+    // Where the keys are fetched and the game is played.
+    Endpoints endpoints;
+    // The base of the game clock: when the program started, in seconds.
+    int64_t program_start = 0;
+    // The folder below which logs/<uin>/ holds the log files; empty: none.
+    std::string work_dir = ".";
+    // Keeps the front's event loop going while it waits for a scan thread.
+    EventPump pump;
+    // Null: the system resolver.
+    HostResolver resolve;
+    // Null: each account fetches its keys from the endpoints' Qzone services.
+    ILoginInfoSource* keys = nullptr;
+};
+
+class CAccountRunner final : private IAccountPanel {
+public:
+    // The view and the context's parts outlive the runner.
+    CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
+                   const AccountSettings& settings, IAccountView& view);
+    ~CAccountRunner() override;
+    CAccountRunner(const CAccountRunner&) = delete;
+    CAccountRunner& operator=(const CAccountRunner&) = delete;
+
+    // UI thread: the start / pause / resume button and the stop button.
+    void ToggleScan() override;
+    void StopScan();
+    // Program end: the scan ends at its next tick; the destructor waits.
+    void RequestStop() { engine_->RequestStop(); }
+
+    // Any thread: an activity log line, stamped, written to the file, shown.
+    void AppendLog(const std::string& text) override;
+    // The account's status text, also shown in the account list.
+    void SetStatus(const std::string& text) override;
+    std::string Status() const;
+
+    // UI thread: new settings take effect at the scan's next tick.
+    void ApplySettings(const AccountSettings& settings);
+    AccountSettings Settings() const { return settings_.Get(); }
+    void SetAutoConnect(bool on);
+
+    uint32_t Uin() const { return uin_; }
+    EngineRunState RunState() const { return engine_->RunState(); }
+    bool ScanRunning() const { return engine_->ScanRunning(); }
+    bool LogFileOpen() const { return log_file_.IsOpen(); }
+    GameKeys Keys() const { return engine_->Keys(); }
+    // The store page's data: the last state seen of a store, kept across sessions.
+    std::optional<MseMapInfo> StoredScene(int index) const;
+
+    // The statistics line before the first welcome, and after one.
+    static StatsTexts InitialStats();
+    static StatsTexts FormatStats(const WelcomeStats& stats);
+
+private:
+    void ShowStats(const WelcomeStats& stats) override;
+    void OnConnectionLost() override;
+    void OnScanEnded() override;
+    void ShowFirstUseSettings(AccountSettings& settings) override;
+    void ShowStopped();
+
+    const uint32_t uin_;
+    IAccountView& view_;
+    SharedSettings settings_;
+    std::mutex log_lock_;
+    ActivityLog log_file_;
+    mutable std::mutex status_lock_;
+    std::string status_;
+    LogChannel keys_log_{this};
+    std::unique_ptr<ILoginInfoSource> own_keys_;
+    std::unique_ptr<CVendraEngine> engine_; // last: its thread uses the rest
+};

@@ -1,0 +1,57 @@
+// Handlers of the friend list, friend visits and the help given there.
+
+#include "model/DisplayNames.h"
+#include "session/GameSession.h"
+#include "session/RoundStep.h"
+#include "session/HandlerSupport.h"
+
+#include <MsePacket.pb.h>
+
+int GameSession::OnMseFriendList(const uint8_t* body, int length)
+{
+    MseFriendList list;
+    if (!DecodeBody(*this, list, body, length))
+        return -1;
+    for (const FriendInfoLite& friendInfo : list.friendlist())
+        state.friends[friendInfo.uid()] = friendInfo;
+    std::vector<FriendInfoLite> shown;
+    shown.reserve(state.friends.size());
+    for (const FriendInfoLite* friendInfo : state.FriendsByLevel())
+        shown.push_back(*friendInfo);
+    Pages().ShowFriends(shown);
+    return 0;
+}
+
+int GameSession::OnMseVisit(const uint8_t* body, int length)
+{
+    MseVisit visit;
+    if (!DecodeBody(*this, visit, body, length))
+        return -1;
+    MceHelpFriendFake help;
+    help.set_uid(visit.visiteduid());
+    help.set_helptype(2);
+    for (int32_t i = 0; i < visit.mapinfo().remainhelptimes(); ++i)
+        SendRequest(help);
+    round_step = kStepVisitFriend;
+    auto known = state.friends.find(visit.visiteduid());
+    const std::string& name = known != state.friends.end() ? known->second.nickname() : visit.visiteduid();
+    Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
+    return 0;
+}
+
+int GameSession::OnMseHelpFriendFake(const uint8_t* body, int length)
+{
+    MseHelpFriendFake help;
+    if (!DecodeBody(*this, help, body, length))
+        return -1;
+    if (!help.succ())
+        return 0;
+    Log().Write(Format("给好友帮忙,【金币 +%d】【顾客 +%d】", help.gold(), help.guestadd()));
+    welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + help.gold());
+    if (help.showfulltips()) {
+        // The day's help rewards are used up: no further visits this round.
+        visit_cursor = visit_list.size();
+        Log().Write("今日【10次】的顾客奖励已【领取完毕】！！");
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#include "session/GameSession.h"
+
+#include "net/CSocketComm.h"
+#include "net/PacketHeader.h"
+
+#include <MsePacket.pb.h>
+
+int GameSession::SendCommand(const std::string& name, const uint8_t* body, int length)
+{
+    const int command = commands_.Find(name);
+    if (command < 0)
+        return -1;
+    const int size = EncodeRequest(request_.data(), kRequestBufferSize, command, body, length);
+    if (size < 0)
+        return -1;
+    requestLength_ = size;
+    if (connection_ != nullptr)
+        connection_->Send(request_.data(), size);
+    return 0;
+}
+
+int GameSession::SendRequest(const google::protobuf::MessageLite& request)
+{
+    std::string body;
+    if (!request.SerializeToString(&body))
+        return -1;
+    return SendCommand(request.GetTypeName(), reinterpret_cast<const uint8_t*>(body.data()),
+                       static_cast<int>(body.size()));
+}
+
+int GameSession::SendInit()
+{
+    return SendCommand("MceInit", nullptr, 0);
+}
+
+int GameSession::SendMapDetail()
+{
+    return SendCommand("MceMapDetail", nullptr, 0);
+}
+
+int GameSession::SendHeartbeat()
+{
+    MceHeartbeat heartbeat;
+    heartbeat.set_update(true);
+    return SendRequest(heartbeat);
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The per-connection protocol object of an account: the command table, the
+// request buffer, the sending of requests and the routing of server
+// messages to their handlers. Made anew for every connection; used by the
+// engine thread only.
+
+#include "base/AccountPages.h"
+#include "base/WelcomeStats.h"
+#include "base/LogChannel.h"
+#include "model/GameState.h"
+#include "model/TimedEvent.h"
+#include "session/RoundStep.h"
+#include "net/CommandTable.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace google::protobuf {
+class MessageLite;
+}
+
+struct AccountSettings;
+class ActionSet;
+class CDataConfig;
+class CSocketComm;
+class GameClock;
+class IAccountPanel;
+class IClock;
+class ItemOnMap;
+class MceEndGroupBuyingEx;
+class MseMapInfo;
+class MsePlayerInfo;
+
+// A goods of the bag chosen for a shelf, and how many the bag holds of it.
+struct BagChoice {
+    int32_t typeId = 0;
+    int32_t count = 0;
+};
+
+class GameSession {
+public:
+    static constexpr int kRequestBufferSize = 8096;
+
+    // The game data tables outlive the session.
+    explicit GameSession(const CDataConfig& data);
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Dependencies the engine sets after construction; each may stay null
+    // (no connection: requests are framed but go nowhere).
+    void SetConnection(CSocketComm* connection) { connection_ = connection; }
+    void SetSettings(AccountSettings* settings) { settings_ = settings; }
+    void SetClock(IClock* clock) { clock_ = clock; }
+    LogChannel& Log() { return log_; }
+    AccountSettings* Settings() const { return settings_; }
+    IClock* Clock() const { return clock_; }
+
+    // Frames body under the command of the named message and sends it.
+    // -1 when the name has no command or the packet would not fit the
+    // request buffer (nothing is sent then); else 0, whatever the send did.
+    int SendCommand(const std::string& name, const uint8_t* body, int length);
+    // Serialises a request and sends it under its own message name.
+    int SendRequest(const google::protobuf::MessageLite& request);
+    // The requests that go out without a body, and the heartbeat.
+    int SendInit();
+    int SendMapDetail();
+    int SendHeartbeat();
+
+    // Routes the body of one received packet. Returns the handler's result:
+    // 0 handled or ignored, -1 the body could not be decoded.
+    int DispatchCommand(int command, const uint8_t* body, int length);
+
+    // The packet last framed in the request buffer.
+    const uint8_t* RequestData() const { return request_.data(); }
+    int RequestLength() const { return requestLength_; }
+
+    // Server message handlers, one per routed message.
+    int OnMseActivetyGuest(const uint8_t* body, int length);
+    int OnMseAddAchievement(const uint8_t* body, int length);
+    int OnMseAddGuests(const uint8_t* body, int length);
+    int OnMseAuthState(const uint8_t* body, int length);
+    int OnMseBagInfo(const uint8_t* body, int length);
+    int OnMseBuyGood(const uint8_t* body, int length);
+    int OnMseEndGroupBuying(const uint8_t* body, int length);
+    int OnMseFreshShelf(const uint8_t* body, int length);
+    int OnMseFriendBusInfo(const uint8_t* body, int length);
+    int OnMseFriendList(const uint8_t* body, int length);
+    int OnMseGiftPacketList(const uint8_t* body, int length);
+    int OnMseGusetBoxInfo(const uint8_t* body, int length);
+    int OnMseHelpFriendFake(const uint8_t* body, int length);
+    int OnMseLimit(const uint8_t* body, int length);
+    int OnMseMapDetail(const uint8_t* body, int length);
+    int OnMseMapInfo(const uint8_t* body, int length);
+    int OnMseOption(const uint8_t* body, int length);
+    int OnMsePathFind(const uint8_t* body, int length);
+    int OnMsePlayerInfo(const uint8_t* body, int length);
+    int OnMsePopUp(const uint8_t* body, int length);
+    int OnMsePriceList(const uint8_t* body, int length);
+    int OnMseRecentlyConsumeActions(const uint8_t* body, int length);
+    int OnMseSelectMap(const uint8_t* body, int length);
+    int OnMseSetGood(const uint8_t* body, int length);
+    int OnMseShelfLevelUp(const uint8_t* body, int length);
+    int OnMseShelfLevelUpList(const uint8_t* body, int length);
+    int OnMseSpecialGuest(const uint8_t* body, int length);
+    int OnMseStartGroupBuying(const uint8_t* body, int length);
+    int OnMseTodayPickCount(const uint8_t* body, int length);
+    int OnMseUnLockInfo(const uint8_t* body, int length);
+    int OnMseVisit(const uint8_t* body, int length);
+    int OnMseWheelInfo(const uint8_t* body, int length);
+    int OnMseFriendPointInfo(const uint8_t* body, int length);
+    int OnMseIdleBossOnMapInfo(const uint8_t* body, int length);
+    int OnMseIdleBossReward(const uint8_t* body, int length);
+
+    int round_step = 0;
+    int reload_requested = 0;
+
+    // The account's game and the round's bookkeeping. The engine thread
+    // alone touches them, except state.scenes, which locks for the store page.
+    GameState state;
+    int have_player = 0;
+    int have_bag = 0;
+    int have_scene = 0;
+    int have_prices = 0;
+    int have_unlock = 0;
+    int have_tycoons = 0;
+    // Restock requests sent and not yet answered, and what each one asked.
+    int pending_restocks = 0;
+    std::deque<SetGood> restock_queue;
+    int bad_welcomes = 0;
+    struct StepWatch {
+        int step = 0;
+        int64_t time = 0;
+    } step_watch;
+    int64_t last_switch_time = 0;
+    WelcomeStats welcome_stats;
+    int group_guest_count = 0;
+    int scene_index = -1;
+    int gift_popup_pending = 1;
+    int round_finished = 0;
+    int64_t round_end_time = 0;
+    int rebuild_visit_list = 1;
+    int tycoon_mode = 0;
+    int rescan_requested = 0;
+    int32_t welcome_start_time = 0;
+    // The uids of the friends to visit, in visiting order: whole copies of
+    // the friends would double what a long friend list costs.
+    std::vector<std::string> visit_list;
+    size_t visit_cursor = 0;
+    // Ascending due_time; equal times keep their insertion order.
+    std::vector<TimedEvent> events;
+
+    const CDataConfig& GameData() const { return game_data_; }
+    // The panel takes the log lines, the statistics line and the pause that
+    // too many imperfect welcomes ask for; the pages take the page updates.
+    void SetPanel(IAccountPanel* panel);
+    void SetPages(IAccountPages* pages);
+    IAccountPages& Pages() const { return *pages_; }
+
+    int64_t NowSeconds() const;
+    // All of have_player, have_scene, have_bag, have_prices, have_unlock.
+    bool ReceivedInitialInfo() const;
+    // Queues an event due delay seconds from now. It replaces the pending
+    // event of the same shelf (type 2), of the same store (type 3) or every
+    // pending tycoon refresh (type 4).
+    void AddTimedEvent(int type, const std::string& text, int delay, int key);
+    void StoreCurrentScene();
+    void RedrawStorePage();
+    void RedrawEventPage();
+    // Shelf upgrading: n is the most upgrades to request. -1 upgrading off or
+    // too little gold, -2 off for this store, else n minus the upgrades requested.
+    int UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& player, int n);
+
+    // The scan round: one step per engine tick, then the wait time-out and
+    // at most one due timed event.
+    void SetGameClock(const GameClock* clock) { gameClock_ = clock; }
+    int32_t GameNow() const;
+    void Step();
+    void CheckWaitTimeout();
+    void RunDueEvent();
+    void RequestReload();
+
+    // The automation rules. Each returns 0 when it sent a request whose
+    // answer the round waits for, else non-zero.
+    int StartGroupBuying();
+    int WelcomeGuests(int32_t welcomeStart, int tycoonMode);
+    int BuyGoods();
+    int RestockShelves();
+    std::optional<BagChoice> ChooseBagGoods(int32_t kind, int32_t wanted) const;
+    bool TycoonStoreSelected() const;
+    bool HasUnwelcomedTycoon() const;
+    int WelcomeTycoon();
+    int SwitchStore(int32_t index);
+
+private:
+    void StepInitialInfo();
+    void StepTycoon();
+    void StepGroupBuying();
+    void StepAfterWelcome();
+    void StepSwitchStore();
+    void StepBuildVisitList();
+    void StepVisitFriend();
+    bool VisitsDone() const;
+    void StepRoundEnd();
+    void LogUnmetNeeds();
+    int ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases, int wait);
+    std::array<std::optional<int32_t>, 7> ChooseGoodsToBuy() const;
+    int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
+
+    const GameClock* gameClock_ = nullptr;
+
+    int ForwardRequest(int command, const uint8_t* body, int length);
+    const AccountSettings& SettingsOrDefaults() const;
+    void AppendWelcomeResult(const MseEndGroupBuying& result);
+
+    CommandTable commands_;
+    std::array<uint8_t, kRequestBufferSize> request_{};
+    int requestLength_ = 0;
+    CSocketComm* connection_ = nullptr;
+    AccountSettings* settings_ = nullptr;
+    IClock* clock_ = nullptr;
+    LogChannel log_;
+    const CDataConfig& game_data_;
+    IAccountPanel* panel_ = nullptr;
+    IAccountPages* pages_;
+};

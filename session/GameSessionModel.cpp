@@ -1,0 +1,89 @@
+// The model side of GameSession: its dependencies, the timed-event queue and
+// the redraws that the handlers and the round share.
+
+#include "session/GameSession.h"
+
+#include "base/AccountPanel.h"
+#include "base/Clock.h"
+#include "config/AccountSettings.h"
+#include "model/CDataConfig.h"
+
+#include <algorithm>
+
+namespace {
+
+NoAccountPages& NoPages()
+{
+    static NoAccountPages pages;
+    return pages;
+}
+
+bool Replaces(const TimedEvent& added, const TimedEvent& pending)
+{
+    if (added.type != pending.type)
+        return false;
+    switch (added.type) {
+    case TimedEvent::kWorkerRested: return pending.text == added.text;
+    case TimedEvent::kCustomersArrive: return pending.key == added.key;
+    case TimedEvent::kTycoonRefresh: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+GameSession::GameSession(const CDataConfig& data) : game_data_(data), pages_(&NoPages()) {}
+
+void GameSession::SetPanel(IAccountPanel* panel)
+{
+    panel_ = panel;
+    log_.SetPanel(panel);
+}
+
+void GameSession::SetPages(IAccountPages* pages)
+{
+    pages_ = pages != nullptr ? pages : &NoPages();
+}
+
+int64_t GameSession::NowSeconds() const
+{
+    return clock_ != nullptr ? clock_->NowSeconds() : 0;
+}
+
+bool GameSession::ReceivedInitialInfo() const
+{
+    return have_player && have_scene && have_bag && have_prices && have_unlock;
+}
+
+void GameSession::AddTimedEvent(int type, const std::string& text, int delay, int key)
+{
+    // Protocol times are 32-bit: the due time is truncated like them.
+    TimedEvent event{type, static_cast<int32_t>(NowSeconds() + delay), text, key};
+    std::erase_if(events, [&event](const TimedEvent& pending) { return Replaces(event, pending); });
+    // After every event due at the same time or earlier: a stable order.
+    auto position = std::upper_bound(events.begin(), events.end(), event.due_time,
+        [](int32_t due, const TimedEvent& pending) { return due < pending.due_time; });
+    events.insert(position, std::move(event));
+    RedrawEventPage();
+}
+
+void GameSession::StoreCurrentScene()
+{
+    state.scenes->Store(scene_index, state.scene);
+}
+
+void GameSession::RedrawStorePage()
+{
+    pages_->ShowScene(state.scene);
+}
+
+void GameSession::RedrawEventPage()
+{
+    pages_->ShowEvents(events);
+}
+
+const AccountSettings& GameSession::SettingsOrDefaults() const
+{
+    static const AccountSettings defaults;
+    return settings_ != nullptr ? *settings_ : defaults;
+}

@@ -1,0 +1,117 @@
+// Goods buying and shelf restocking: keep the warehouse stocked with the
+// best goods the player's level allows and the store's shelves filled.
+
+#include "config/AccountSettings.h"
+#include "model/CDataConfig.h"
+#include "session/GameSession.h"
+
+#include <MsePacket.pb.h>
+
+#include <array>
+
+namespace {
+
+constexpr int kGoodsKinds = 7;
+
+} // namespace
+
+std::optional<BagChoice> GameSession::ChooseBagGoods(int32_t kind, int32_t wanted) const
+{
+    std::optional<BagChoice> best;
+    int32_t bestLevel = 0;
+    for (const auto& [typeId, item] : state.bag) {
+        const GoodsRecord* record = GameData().FindGoods(typeId);
+        if (record == nullptr || record->type != CDataConfig::kGoodsType || record->goodstype != kind)
+            continue;
+        if (item.count() < wanted || record->unlock_lvl <= bestLevel)
+            continue;
+        best = BagChoice{typeId, item.count()};
+        bestLevel = record->unlock_lvl;
+    }
+    return best;
+}
+
+std::array<std::optional<int32_t>, kGoodsKinds> GameSession::ChooseGoodsToBuy() const
+{
+    std::array<std::optional<int32_t>, kGoodsKinds> chosen;
+    std::array<int32_t, kGoodsKinds> chosenLevel{};
+    for (const PriceItem& price : state.prices.prices()) {
+        if (price.islock())
+            continue;
+        const GoodsRecord* record = GameData().FindGoods(price.typeid_());
+        if (record == nullptr || record->goodstype < 0 || record->goodstype >= kGoodsKinds ||
+            state.needed_goods.count(record->goodstype) == 0)
+            continue;
+        if (record->unlock_lvl <= 0 || record->unlock_lvl > state.player.level())
+            continue;
+        const auto kind = static_cast<size_t>(record->goodstype);
+        if (record->unlock_lvl > chosenLevel[kind]) {
+            chosen[kind] = price.typeid_();
+            chosenLevel[kind] = record->unlock_lvl;
+        }
+    }
+    return chosen;
+}
+
+int GameSession::BuyGoods()
+{
+    const AccountSettings& settings = *Settings();
+    int64_t gold = state.player.money();
+    MceBuyGood request;
+    for (const std::optional<int32_t>& typeId : ChooseGoodsToBuy()) {
+        if (!typeId)
+            continue;
+        const auto held = state.bag.find(*typeId);
+        if (held != state.bag.end() && held->second.count() >= settings.buy_goods_less_then)
+            continue;
+        const int64_t cost = static_cast<int64_t>(GameData().Goods(*typeId).price) * settings.buy_goods_num;
+        if (cost > gold) {
+            Log().Write("金币不足！无法【进货】！！");
+            return -1;
+        }
+        BuyGood* buy = request.add_actions();
+        buy->set_typeid_(*typeId);
+        buy->set_num(settings.buy_goods_num);
+        gold -= cost;
+    }
+    if (request.actions_size() == 0)
+        return -1;
+    std::string bytes;
+    if (!request.SerializeToString(&bytes)) {
+        Log().Write("进货编码失败！！");
+        return -1;
+    }
+    SendCommand("MceBuyGood", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    Log().Write("正在进货…");
+    return 0;
+}
+
+int GameSession::RestockShelves()
+{
+    int result = -1;
+    for (const ItemOnMap& shelf : state.scene.items()) {
+        const GoodsRecord* record = GameData().FindGoods(shelf.propid());
+        if (record == nullptr || record->type != CDataConfig::kShelfType || shelf.leftsecond() > 0)
+            continue;
+        if (Settings()->less_percent * record->maxCount * 0.01 <= shelf.goodscount())
+            continue;
+        const std::optional<BagChoice> goods = ChooseBagGoods(record->goodstype, record->maxCount - shelf.goodscount());
+        if (!goods) {
+            Log().Write("【补货】没有足够的货物！");
+            continue;
+        }
+        const int32_t room = goods->typeId == shelf.goodsid() ? record->maxCount - shelf.goodscount() : record->maxCount;
+        MceSetGood request;
+        SetGood* action = request.add_actions();
+        action->set_shelfid(shelf.id());
+        action->set_typeid_(goods->typeId);
+        action->set_num(std::min(goods->count, room));
+        action->set_actiontick(GameNow());
+        if (SendRequest(request) != 0)
+            continue;
+        ++pending_restocks;
+        restock_queue.push_back(*action);
+        result = 0;
+    }
+    return result;
+}

@@ -1,0 +1,195 @@
+// The scan round: one step of the round's state machine per engine tick,
+// the wait time-out and the timed events.
+
+#include "config/AccountSettings.h"
+#include "session/GameClock.h"
+#include "session/GameSession.h"
+#include "session/RoundStep.h"
+
+#include <MsePacket.pb.h>
+
+namespace {
+
+constexpr int64_t kWaitTimeoutSeconds = 120;
+constexpr int64_t kStoreSwitchSpacingSeconds = 12;
+constexpr int32_t kDailyGiftPopUp = 4;
+
+enum EventType { kEndGroupBuying = 1, kWorkerRested = 2, kCustomersArrive = 3, kTycoonRefresh = 4 };
+
+} // namespace
+
+void GameSession::Step()
+{
+    switch (round_step) {
+    case kStepStart: round_step = kStepAwaitPlayer; break;
+    case kStepInitialInfo: StepInitialInfo(); break;
+    case kStepBeforeMapDetail: round_step = kStepAwaitMapDetail; break;
+    case kStepAfterMapDetail: round_step = kStepBuyGoods; break;
+    case kStepBuyGoods: round_step = Settings()->check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
+    case kStepAfterGoodsBought: round_step = kStepRestock; break;
+    case kStepRestock: round_step = Settings()->check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
+    case kStepStoreStocked:
+        round_step = kStepTycoon;
+        RedrawStorePage();
+        break;
+    case kStepTycoon: StepTycoon(); break;
+    case kStepTycoonGroupStarted:
+        round_step = kStepWelcome;
+        tycoon_mode = 1;
+        have_tycoons = 0;
+        break;
+    case kStepGroupBuying: StepGroupBuying(); break;
+    case kStepGroupBuyingStarted:
+        round_step = kStepWelcome;
+        tycoon_mode = 0;
+        break;
+    case kStepWelcome:
+        group_guest_count = state.customers.guest_size();
+        round_step = WelcomeGuests(welcome_start_time, tycoon_mode) == 0 ? kStepAwaitWelcomeEnd : kStepAfterWelcome;
+        break;
+    case kStepAfterWelcome: StepAfterWelcome(); break;
+    case kStepSwitchStore: StepSwitchStore(); break;
+    case kStepBuildVisitList: StepBuildVisitList(); break;
+    case kStepVisitFriend: StepVisitFriend(); break;
+    case kStepVisitsDone: round_step = VisitsDone() ? kStepRoundEnd : kStepVisitFriend; break;
+    case kStepRoundEnd: StepRoundEnd(); break;
+    default: break; // the waiting steps: handlers move them on
+    }
+    CheckWaitTimeout();
+    RunDueEvent();
+}
+
+void GameSession::StepInitialInfo()
+{
+    if (ReceivedInitialInfo())
+        round_step = kStepBuyGoods;
+    if (gift_popup_pending && state.player.firstlogintoday()) {
+        gift_popup_pending = 0;
+        McePopUp request;
+        request.set_poptpye(kDailyGiftPopUp);
+        SendRequest(request);
+    }
+}
+
+void GameSession::StepTycoon()
+{
+    welcome_start_time = GameNow();
+    const bool welcomed = Settings()->check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
+                          WelcomeTycoon() == 0;
+    round_step = welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying;
+}
+
+void GameSession::StepGroupBuying()
+{
+    welcome_start_time = GameNow();
+    round_step = Settings()->check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
+}
+
+void GameSession::StepAfterWelcome()
+{
+    if (tycoon_mode) {
+        // A tycoon's welcome goes on in this store only once the server has
+        // told which tycoons are left.
+        if (!have_tycoons)
+            return;
+        if (HasUnwelcomedTycoon())
+            round_step = kStepBuyGoods;
+        tycoon_mode = 0;
+    } else {
+        const int waiting = state.customers.guest_size();
+        const int total = state.customers.totalguestcnt();
+        round_step = total >= waiting && total > 0 && waiting > 0 ? kStepBuyGoods : kStepSwitchStore;
+    }
+    RedrawStorePage();
+}
+
+void GameSession::StepSwitchStore()
+{
+    if (scene_index <= 0) {
+        round_step = kStepBuildVisitList;
+        return;
+    }
+    const int64_t now = NowSeconds();
+    if (now - last_switch_time < kStoreSwitchSpacingSeconds)
+        return;
+    last_switch_time = now;
+    StoreCurrentScene();
+    --scene_index;
+    round_step = SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList;
+}
+
+void GameSession::StepRoundEnd()
+{
+    const int64_t now = NowSeconds();
+    if (!round_finished) {
+        Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings()->rescan_interval);
+        round_finished = 1;
+        round_end_time = now;
+    } else if (now - round_end_time > static_cast<int64_t>(Settings()->rescan_interval) * 60) {
+        RequestReload();
+        Log().Write("开始扫描…");
+    }
+    if (rescan_requested) {
+        rescan_requested = 0;
+        RequestReload();
+    }
+}
+
+void GameSession::RequestReload()
+{
+    reload_requested = 1;
+}
+
+void GameSession::CheckWaitTimeout()
+{
+    // Steps 3 and 21 wait for the server as well: for the rest of the initial
+    // information, and for the tycoons left after a tycoon's welcome. After a
+    // connection lost without reconnecting they would otherwise wait for ever.
+    const bool waiting = IsWaitingStep(round_step) || round_step == kStepInitialInfo ||
+                         (round_step == kStepAfterWelcome && tycoon_mode && !have_tycoons);
+    if (!waiting)
+        return;
+    const int64_t now = NowSeconds();
+    if (round_step != step_watch.step) {
+        step_watch.step = round_step;
+        step_watch.time = now;
+    } else if (now - step_watch.time > kWaitTimeoutSeconds) {
+        step_watch.time = now;
+        Log().Write("等待超时，正在重新加载...");
+        RequestReload();
+    }
+}
+
+void GameSession::RunDueEvent()
+{
+    if (events.empty() || events.front().due_time > NowSeconds())
+        return;
+    const TimedEvent event = events.front();
+    events.erase(events.begin());
+    switch (event.type) {
+    case kEndGroupBuying:
+        SendCommand("MceEndGroupBuyingEx", reinterpret_cast<const uint8_t*>(event.text.data()),
+                    static_cast<int>(event.text.size()));
+        break;
+    case kWorkerRested:
+        Log().Write("工人休息时间结束,检查是否有货架可升级");
+        if (UpgradeShelves(state.scene, state.player, 1) > 0)
+            rescan_requested = 1;
+        break;
+    case kCustomersArrive:
+        Log().Write("一批顾客到了,检查是否可迎接");
+        rescan_requested = 1;
+        break;
+    case kTycoonRefresh:
+        Log().Write("大亨刷新了,检查是否有满足迎接条件的大亨");
+        rescan_requested = 1;
+        break;
+    default: break;
+    }
+    RedrawEventPage();
+}
+
+int32_t GameSession::GameNow() const
+{
+    return gameClock_ != nullptr ? gameClock_->Now() : 0;
+}

@@ -1,0 +1,123 @@
+// Handlers of the results of buying, restocking and shelf upgrading.
+
+#include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
+#include "session/GameSession.h"
+#include "session/RoundStep.h"
+#include "session/HandlerSupport.h"
+
+#include <MsePacket.pb.h>
+
+namespace {
+
+int32_t ShelfLevel(int32_t propid)
+{
+    return propid % 100;
+}
+
+} // namespace
+
+int GameSession::OnMseBuyGood(const uint8_t* body, int length)
+{
+    MseBuyGood result;
+    if (!DecodeBody(*this, result, body, length))
+        return -1;
+    if (result.succ()) {
+        std::string line = "【进货】成功！购买了 ";
+        int64_t total = 0;
+        for (const BagItem& item : result.changeditems()) {
+            const GoodsRecord& goods = GameData().Goods(item.typeid_());
+            line += Format("【数量%d %s】,", item.count(), goods.name.c_str());
+            BagItem& entry = state.bag[item.typeid_()];
+            entry.set_typeid_(item.typeid_());
+            entry.set_count(Wrap32(int64_t{entry.count()} + item.count()));
+            total += int64_t{item.count()} * goods.price;
+        }
+        line += Format("【金币 -%d】", Wrap32(total));
+        if (result.money() > 0)
+            state.player.set_money(result.money());
+        Log().Write(line);
+    } else {
+        Log().Write(Format("【进货】失败！%d", result.error()));
+    }
+    if (round_step == kStepAwaitGoodsBought)
+        round_step = kStepAfterGoodsBought;
+    return 0;
+}
+
+int GameSession::OnMseSetGood(const uint8_t* body, int length)
+{
+    MseSetGood result;
+    if (!DecodeBody(*this, result, body, length))
+        return -1;
+    // An answer to no request sent: its result is all there is to report,
+    // and the count of pending requests stays as it is.
+    if (restock_queue.empty()) {
+        Log().Write(result.succ() ? "【补货成功】！" : Format("补货失败！code:%d", result.error()));
+        return 0;
+    }
+    const SetGood request = restock_queue.front();
+    restock_queue.pop_front();
+    if (result.succ()) {
+        const GoodsRecord& goods = GameData().Goods(request.typeid_());
+        auto inBag = state.bag.find(request.typeid_());
+        if (inBag != state.bag.end())
+            inBag->second.set_count(Wrap32(int64_t{inBag->second.count()} - request.num()));
+        int32_t level = 0;
+        if (ItemOnMap* shelf = state.FindShelf(request.shelfid())) {
+            shelf->set_goodscount(Wrap32(int64_t{shelf->goodscount()} + request.num()));
+            level = ShelfLevel(shelf->propid());
+        }
+        Log().Write(Format("【补货成功】！ 给 %d级【%s】 补充了 %d 个【%s】", level,
+            DisplayNames::ShelfTypeName(goods.goodstype).c_str(), request.num(), goods.name.c_str()));
+    } else {
+        Log().Write(Format("补货失败！code:%d", result.error()));
+    }
+    --pending_restocks;
+    if (round_step == kStepAwaitRestocked && pending_restocks <= 0)
+        round_step = kStepStoreStocked;
+    return 0;
+}
+
+int GameSession::OnMseShelfLevelUp(const uint8_t* body, int length)
+{
+    MseShelfLevelUp result;
+    if (!DecodeBody(*this, result, body, length))
+        return -1;
+    if (result.returnresult() != 1) {
+        Log().Write("升级货架失败！");
+        return 0;
+    }
+    const GoodsRecord& upgraded = GameData().Goods(result.levelupto());
+    Log().Write(Format("【升级货架】成功！升级为 %d级【%s】", ShelfLevel(upgraded.id), upgraded.name.c_str()));
+    ItemOnMap* shelf = state.FindShelf(result.id());
+    if (shelf == nullptr)
+        return 0;
+    // The worker rests for as long as the upgrade from the old level takes.
+    AddTimedEvent(TimedEvent::kWorkerRested, shelf->id(), GameData().Goods(shelf->propid()).cost_time, 0);
+    shelf->set_propid(result.levelupto());
+    StoreCurrentScene();
+    return 0;
+}
+
+int GameSession::OnMseShelfLevelUpList(const uint8_t* body, int length)
+{
+    MseShelfLevelUpList queue;
+    if (!DecodeBody(*this, queue, body, length))
+        return -1;
+    int freeWorkers = 0;
+    for (const ShelfLevelUpDetail& worker : queue.details()) {
+        if (!worker.open())
+            continue;
+        if (worker.endtime() > 0)
+            AddTimedEvent(TimedEvent::kWorkerRested, worker.id(), worker.endtime(), 0);
+        else
+            ++freeWorkers;
+    }
+    if (freeWorkers > 0) {
+        const MseMapInfo scene = state.scene;
+        UpgradeShelves(scene, state.player, freeWorkers);
+    }
+    Pages().ShowQueue(queue);
+    return 0;
+}

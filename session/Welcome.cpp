@@ -1,0 +1,199 @@
+// Group buying and guest welcoming: which customer takes what from which
+// shelf and when, sent to the server once the customers' walk is over.
+
+#include "session/GameClock.h"
+#include "session/ShelfReach.h"
+#include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
+#include "session/GameSession.h"
+
+#include <MsePacket.pb.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int64_t kGuestSpacing = 1500;
+constexpr int64_t kRoutePointTime = 1000;
+constexpr int kActionsPerPacket = 20;
+constexpr int kMaxWaitSeconds = 15;
+constexpr int32_t kBuyAction = 1;
+
+// One welcome's purchase computation over the store and its customers.
+class PurchasePlan {
+public:
+    PurchasePlan(const CDataConfig& data, MseMapInfo& scene, bool tycoonMode)
+        : data_(data), scene_(scene), tycoonMode_(tycoonMode)
+    {
+        for (const ShelfPowerUp& powerup : scene.powerup())
+            powerups_[powerup.id()].assign(powerup.items().begin(), powerup.items().end());
+    }
+
+    // Walks every customer along the route from t0 on; returns the time the
+    // last one is done.
+    int64_t Walk(MseAddGuests& customers, const PathInfo& path, int64_t t0)
+    {
+        int64_t end = t0;
+        int64_t g = 0;
+        for (GuestInfo& guest : *customers.mutable_guest()) {
+            int64_t t = t0 + kGuestSpacing * ++g;
+            for (const RouteInfo& point : path.route()) {
+                for (NeedItem& need : *guest.mutable_needitem()) {
+                    if (need.goodsnum() > 0)
+                        TakeFromShelves(guest.id(), point, need, t);
+                }
+                t += kRoutePointTime;
+            }
+            end = std::max(end, t);
+        }
+        return end;
+    }
+
+    std::vector<ActionSet>& Purchases() { return purchases_; }
+
+private:
+    void TakeFromShelves(int32_t guestId, const RouteInfo& point, NeedItem& need, int64_t& t)
+    {
+        for (ItemOnMap& shelf : *scene_.mutable_items()) {
+            const GoodsRecord* record = data_.FindGoods(shelf.propid());
+            if (record == nullptr || record->type != CDataConfig::kShelfType)
+                continue;
+            if (!tycoonMode_ && record->goodstype != need.goodstype())
+                continue;
+            if (!CanReachShelf(PowerUpsOf(shelf.id()), record->goodstype, point.posx(), point.posy(), shelf.posx(),
+                               shelf.posy(), shelf.direction()))
+                continue;
+            // A shelf must hold the whole remaining need.
+            if (shelf.goodscount() < need.goodsnum())
+                continue;
+            const int32_t taken = std::min({shelf.goodscount(), need.goodsnum(), record->hurt_per});
+            // A shelf record without a per-customer amount would yield
+            // purchases of nothing.
+            if (taken <= 0)
+                continue;
+            AddPurchase(guestId, point, shelf, *record, taken, t);
+            t += record->sellspeed;
+            shelf.set_goodscount(shelf.goodscount() - taken);
+            need.set_goodsnum(need.goodsnum() - taken);
+            if (need.goodsnum() <= 0)
+                return;
+        }
+    }
+
+    void AddPurchase(int32_t guestId, const RouteInfo& point, const ItemOnMap& shelf, const GoodsRecord& record,
+                     int32_t taken, int64_t t)
+    {
+        ActionSet& action = purchases_.emplace_back();
+        action.set_time(static_cast<int32_t>(t));
+        action.set_id(guestId);
+        action.set_actiontype(kBuyAction);
+        action.set_posx(point.posx());
+        action.set_posy(point.posy());
+        action.set_objectid(shelf.id());
+        action.set_goodstype(shelf.goodsid());
+        action.set_goodsnum(taken);
+        action.set_staytime(record.sellspeed);
+    }
+
+    const std::vector<int32_t>& PowerUpsOf(const std::string& shelfId) const
+    {
+        static const std::vector<int32_t> none;
+        const auto found = powerups_.find(shelfId);
+        return found == powerups_.end() ? none : found->second;
+    }
+
+    const CDataConfig& data_;
+    MseMapInfo& scene_;
+    const bool tycoonMode_;
+    std::map<std::string, std::vector<int32_t>> powerups_;
+    std::vector<ActionSet> purchases_;
+};
+
+} // namespace
+
+int GameSession::StartGroupBuying()
+{
+    const int32_t group = state.customers.groupid();
+    if (group <= 0)
+        return -1;
+    MceStartGroupBuying request;
+    request.set_time(GameNow());
+    request.add_groupbuyid(group);
+    request.set_accflag(true);
+    request.set_lastflag(true);
+    SendRequest(request);
+    return 0;
+}
+
+int GameSession::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
+{
+    if (state.customers.guest_size() == 0) {
+        Log().Write("暂时还没有顾客");
+        return -1;
+    }
+    if (state.paths.path_size() == 0) {
+        Log().Write("【迎宾】还没有顾客的行走路线，无法迎客！");
+        return -1;
+    }
+    PurchasePlan plan(GameData(), state.scene, tycoonMode != 0);
+    const int64_t end = plan.Walk(state.customers, state.paths.path(0), GameNow());
+    if (tycoonMode == 0)
+        LogUnmetNeeds();
+    std::vector<ActionSet>& purchases = plan.Purchases();
+    std::stable_sort(purchases.begin(), purchases.end(),
+                     [](const ActionSet& a, const ActionSet& b) { return a.time() < b.time(); });
+    // The game clock starts over now and then; a welcome that spans that
+    // moment must still wait a sane time.
+    const int wait = static_cast<int>(std::clamp<int64_t>((end - welcomeStart) / 1000, 0, kMaxWaitSeconds));
+
+    MceEndGroupBuyingEx request;
+    request.set_groupbuyid(state.customers.groupid());
+    request.set_quickflag(true);
+    request.add_starttime(welcomeStart);
+    request.set_packetmax(1);
+    request.set_endtime(static_cast<int32_t>(end));
+    if (ScheduleEndOfGroupBuying(request, purchases, wait) != 0) {
+        Log().Write("【迎宾】编码失败！！");
+        return -1;
+    }
+    state.customers.set_groupid(0);
+    Log().Writef("【迎客中】...等待%d秒", wait);
+    return 0;
+}
+
+void GameSession::LogUnmetNeeds()
+{
+    for (const GuestInfo& guest : state.customers.guest()) {
+        for (const NeedItem& need : guest.needitem()) {
+            if (need.goodsnum() > 0)
+                Log().Writef("【顾客%d】还差 %d个【%s】", guest.id(), need.goodsnum(),
+                             DisplayNames::GoodsKindName(need.goodstype()).c_str());
+        }
+    }
+}
+
+int GameSession::ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases,
+                                          int wait)
+{
+    const int total = static_cast<int>(purchases.size());
+    const bool split = total >= kActionsPerPacket;
+    const int packets = split ? (total + kActionsPerPacket - 1) / kActionsPerPacket : 1;
+    for (int index = 0; index < packets; ++index) {
+        request.clear_actionset();
+        const int first = index * kActionsPerPacket;
+        const int size = split ? std::min(kActionsPerPacket, total - first) : total;
+        for (int i = first; i < first + size; ++i)
+            *request.add_actionset() = purchases[static_cast<size_t>(i)];
+        if (split) {
+            request.set_packetindex(index);
+            request.set_packetmax(packets);
+            request.set_packetsize(size);
+        }
+        std::string bytes;
+        if (!request.SerializeToString(&bytes))
+            return -1;
+        AddTimedEvent(1, bytes, wait, 0);
+    }
+    return 0;
+}

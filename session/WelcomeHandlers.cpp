@@ -1,0 +1,193 @@
+// Handlers of customers, tycoons and the results of welcoming them.
+
+#include "base/AccountPanel.h"
+#include "base/LeadingNumber.h"
+#include "config/AccountSettings.h"
+#include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
+#include "session/GameSession.h"
+#include "session/RoundStep.h"
+#include "session/HandlerSupport.h"
+
+#include <MsePacket.pb.h>
+
+namespace {
+
+const char* StartGroupBuyingFailure(int32_t err)
+{
+    switch (err) {
+    case kStepAwaitPlayer: return "【迎宾】失败！时间错误。";
+    case kStepInitialInfo: return "【迎宾】失败！团购ID错误，请向tx客服人员反映。";
+    case kStepBeforeMapDetail: return "【迎宾】失败！没有路径，无法开门迎接客人。";
+    case kStepAwaitMapDetail: return "【迎宾】失败！已经在迎接客人了";
+    case kStepAfterMapDetail: return "【迎宾】失败！其他错误。";
+    case kStepBuyGoods: return "【迎宾】失败！超市里垃圾太多，需要清理才能迎接客人。";
+    default: return nullptr;
+    }
+}
+
+std::string AwardsText(const CDataConfig& data, const google::protobuf::RepeatedPtrField<AwardItem>& awards)
+{
+    std::string text;
+    for (const AwardItem& award : awards)
+        text += ItemText(DisplayNames::RewardName(data, award.itemid()), award.itemnum());
+    return text;
+}
+
+} // namespace
+
+int GameSession::OnMseAddGuests(const uint8_t* body, int length)
+{
+    MseAddGuests customers;
+    if (!DecodeBody(*this, customers, body, length))
+        return -1;
+    state.customers.Swap(&customers);
+    if (state.customers.nexttime() > 0)
+        AddTimedEvent(TimedEvent::kCustomersArrive, "", state.customers.nexttime(), scene_index);
+    Pages().ShowCustomers(state.customers, scene_index);
+    Log().Write(Format("更新 %s 的顾客信息", DisplayNames::StoreName(scene_index).c_str()));
+    // A new group after the round ended is worth an early next round.
+    if (round_step == kStepRoundEnd && state.customers.groupid() > 0)
+        rescan_requested = 1;
+    return 0;
+}
+
+int GameSession::OnMseActivetyGuest(const uint8_t* body, int length)
+{
+    MseActivetyGuest tycoons;
+    if (!DecodeBody(*this, tycoons, body, length))
+        return -1;
+    state.tycoons.Swap(&tycoons);
+    have_tycoons = 1;
+    const int32_t refresh = LeadingInt32(state.tycoons.freshtime());
+    if (refresh > 0)
+        AddTimedEvent(TimedEvent::kTycoonRefresh, "", refresh, 0);
+    Pages().ShowTycoons(state.tycoons);
+    return 0;
+}
+
+int GameSession::OnMseStartGroupBuying(const uint8_t* body, int length)
+{
+    MseStartGroupBuying result;
+    if (!DecodeBody(*this, result, body, length))
+        return -1;
+    if (!result.has_err())
+        Log().Write("开始迎客！");
+    else if (const char* failure = StartGroupBuyingFailure(result.err()))
+        Log().Write(failure);
+    if (round_step == kStepAwaitGroupBuying)
+        round_step = kStepGroupBuyingStarted;
+    else if (round_step == kStepAwaitTycoonGroup)
+        round_step = kStepTycoonGroupStarted;
+    return 0;
+}
+
+int GameSession::OnMseEndGroupBuying(const uint8_t* body, int length)
+{
+    // Only the answer the round waits for counts; a late or stray one is
+    // dropped unread.
+    if (round_step != kStepAwaitWelcomeEnd)
+        return 0;
+    MseEndGroupBuying result;
+    if (!DecodeBody(*this, result, body, length))
+        return -1;
+    round_step = kStepAfterWelcome;
+    AppendWelcomeResult(result);
+    if (panel_ != nullptr)
+        panel_->ShowStats(welcome_stats);
+
+    if (result.totalgold() > 0)
+        state.player.set_totalmoney(result.totalgold());
+    if (result.exp() > 0)
+        state.player.set_exp(result.exp());
+    if (result.publicpraise() > 0)
+        state.player.set_publicpraise(result.publicpraise());
+
+    if (bad_welcomes >= SettingsOrDefaults().bad_group_buy_pause) {
+        if (panel_ != nullptr)
+            panel_->ToggleScan();
+        bad_welcomes = 0;
+    }
+    return 0;
+}
+
+// Logs the outcome of a welcome and adds it to the session's totals.
+void GameSession::AppendWelcomeResult(const MseEndGroupBuying& result)
+{
+    std::string line = result.specialflag() == 1 ? "【迎接大亨】完成！" : "【迎宾】完成！";
+    ++welcome_stats.welcomes;
+    if (result.guestfeel() == group_guest_count) {
+        line += "完美迎宾！";
+        ++welcome_stats.perfect;
+    } else {
+        line += Format("满意度：%d,有%d个顾客不满意！", result.guestfeel(),
+            Wrap32(int64_t{group_guest_count} - result.guestfeel()));
+        ++bad_welcomes;
+    }
+    Log().Write(line);
+
+    const int32_t otherExp = Wrap32(int64_t{result.addexpother()} + result.addexpcomfort());
+    Log().Write(Format("【口碑 +%d (+%d)】【经验 +%d (+%d)】【金币 +%d (+%d)】", result.addpublicpraise(),
+        result.addpublicpraiseother(), result.addexp(), otherExp, result.addgold(), result.addgoldother()));
+    if (result.awarditem_size() > 0)
+        Log().Write("获得" + AwardsText(GameData(), result.awarditem()));
+
+    welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + result.addgold() + result.addgoldother());
+    welcome_stats.exp = Wrap32(int64_t{welcome_stats.exp} + result.addexp() + otherExp);
+    welcome_stats.praise =
+        Wrap32(int64_t{welcome_stats.praise} + result.addpublicpraise() + result.addpublicpraiseother());
+}
+
+int GameSession::OnMsePopUp(const uint8_t* body, int length)
+{
+    MsePopUp popUp;
+    if (!DecodeBody(*this, popUp, body, length))
+        return -1;
+    constexpr int32_t kDailyGift = 4;
+    if (popUp.poptpye() != kDailyGift)
+        return 0;
+    std::string line = Format("【领取礼包】成功！【金币 +%d】", popUp.gold());
+    for (int i = 0; i < popUp.itemid_size(); ++i) {
+        // A count list shorter than the id list reads as 0 for the rest.
+        const int32_t num = i < popUp.itemnum_size() ? popUp.itemnum(i) : 0;
+        line += ItemText(GameData().Goods(popUp.itemid(i)).name, num);
+    }
+    Log().Write(line);
+    return 0;
+}
+
+int GameSession::OnMseIdleBossOnMapInfo(const uint8_t* body, int length)
+{
+    MseIdleBossOnMapInfo info;
+    if (!DecodeBody(*this, info, body, length))
+        return -1;
+    for (const IdleBossOnMap& boss : info.boss()) {
+        if (SettingsOrDefaults().auto_boss_ext_award == 0)
+            break;
+        if (boss.cnt() > 0 && boss.nexttime() <= 0) {
+            MceIdleBossReward request;
+            request.set_id(boss.id());
+            SendRequest(request);
+        }
+    }
+    return 0;
+}
+
+int GameSession::OnMseIdleBossReward(const uint8_t* body, int length)
+{
+    MseIdleBossReward reward;
+    if (!DecodeBody(*this, reward, body, length))
+        return -1;
+    // Written whatever succ says: the server lists what it paid.
+    Log().Write("获取大亨【额外收益】成功！" + AwardsText(GameData(), reward.award()));
+    return 0;
+}
+
+int GameSession::OnMseFriendPointInfo(const uint8_t* body, int length)
+{
+    MseFriendPointInfo info;
+    if (!DecodeBody(*this, info, body, length))
+        return -1;
+    Pages().ShowFriendPoints(info);
+    return 0;
+}

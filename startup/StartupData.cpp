@@ -1,0 +1,69 @@
+#include "startup/StartupData.h"
+
+#include "world/EmbeddedWorld.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string FormatSpeed(double speed)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", speed);
+    return text;
+}
+
+} // namespace
+
+StartupData::StartupData(CGameConfig& config) : config_(config) {}
+
+StartupData::~StartupData() = default;
+
+int StartupData::Load(const StartupOptions& options, std::string& error)
+{
+    if (!(options.speed >= StartupOptions::kMinSpeed && options.speed <= StartupOptions::kMaxSpeed)) {
+        error = "the clock speed must lie between " + FormatSpeed(StartupOptions::kMinSpeed) + " and " +
+                FormatSpeed(StartupOptions::kMaxSpeed);
+        return -1;
+    }
+    // The order of the tables matters: promotions complete the goods.
+    if (data_.LoadItems() != 0 || data_.LoadPromotions() != 0 || data_.LoadSpecialGuests() != 0) {
+        error = data_.LastError();
+        return -1;
+    }
+    if (config_.Load() != 0) {
+        error = config_.LastError();
+        return -1;
+    }
+    endpoints_ = config_.endpoints;
+    if (options.speed != 1.0 && !endpoints_.embedded_world) {
+        error = "another clock speed needs the embedded world (world=\"embedded\" in config.xml)";
+        return -1;
+    }
+    if (options.speed != 1.0) {
+        scaled_ = std::make_unique<ScaledClock>(options.speed, SystemClock::Instance().NowMs());
+        clock_ = scaled_.get();
+    }
+    program_start_ = clock_->NowSeconds();
+    if (endpoints_.embedded_world) {
+        auto embedded = std::make_unique<world::EmbeddedWorld>(*clock_);
+        std::string reason;
+        if (embedded->Start({}, reason) != 0) {
+            error = "the embedded world does not start: " + reason;
+            return -1;
+        }
+        embedded->PointEndpoints(endpoints_);
+        world_ = std::move(embedded);
+    }
+    return 0;
+}
+
+AccountContext StartupData::Accounts() const
+{
+    AccountContext context;
+    context.clock = clock_;
+    context.game_data = &data_;
+    context.endpoints = endpoints_;
+    context.program_start = program_start_;
+    return context;
+}
