@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -19,6 +20,13 @@ struct HeadlessAccount {
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<CAccountRunner> runner; // after the view: it shows there
 };
+
+std::string SpeedText(double speed)
+{
+    std::ostringstream text;
+    text << speed;
+    return text.str();
+}
 
 void PrintBanner(const Options& options, const StartupData& startup)
 {
@@ -30,7 +38,7 @@ void PrintBanner(const Options& options, const StartupData& startup)
               << (startup.EmbeddedWorldRunning() ? "embedded, on loopback (game proxy " +
                                                        startup.EndpointsInForce().game_proxy.HostPort() + ")"
                                                  : "the real game servers")
-              << (options.speed != 1.0 ? ", clock " + std::to_string(options.speed) + "x" : "") << "\n"
+              << (options.speed != 1.0 ? ", clock " + SpeedText(options.speed) + " times real time" : "") << "\n"
               << "Logs: logs/<QQ number>/<date>.txt in this folder. Ctrl+C stops.\n";
 }
 

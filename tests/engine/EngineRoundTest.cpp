@@ -9,6 +9,9 @@
 
 #include <MsePacket.pb.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 enum Command {
@@ -282,6 +285,87 @@ TEST(EngineRound, ThreeStoresWelcomesFriendsAndTheReloadOnANewConnection)
     EXPECT_LE(reload - roundEnd, 1'201'000);
     EXPECT_EQ(rig.login.fetches.load(), 2);
     EXPECT_EQ(peer.Handshakes()[1], "a,uid-1,secret-1");
+}
+
+} // namespace
+
+namespace {
+
+// The settings dialog saves while rounds run: the scan thread takes the new
+// record at its next tick, never one half written (the thread-sanitizer leg
+// runs this), and the round that follows uses it.
+TEST(EngineRound, SettingsChangedFromTheWindowDuringARoundTakeEffectAtTheNextTick)
+{
+    ScriptedGamePeer peer;
+    RoundServer server(peer);
+    EngineRig rig(peer.Port());
+    rig.settings.rescan_interval = 20;
+    rig.clock.Release();
+    rig.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count("连接服务器成功！") == 1; }));
+
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        AccountSettings changed = rig.runner->Settings();
+        changed.rescan_interval = 7;
+        while (!done.load()) {
+            rig.runner->ApplySettings(changed);
+            rig.runner->SetAutoConnect(true);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const bool reloaded = peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; },
+                                         std::chrono::seconds(60));
+    done = true;
+    window.join();
+    ASSERT_TRUE(reloaded);
+    rig.StopEngine();
+
+    const int64_t roundEnd = rig.panel.TimeOf("一轮扫描结束。 7 分钟后重新扫描！");
+    ASSERT_GE(roundEnd, 0);
+    const int64_t reload = rig.panel.TimeOf("开始扫描…");
+    EXPECT_GT(reload - roundEnd, 420'000);
+    EXPECT_LE(reload - roundEnd, 421'000);
+}
+
+// The panel's buttons through a scan's life, as the account runner plays them.
+TEST(EngineRound, ButtonsCaptionsStatusAndLinesFollowTheRunState)
+{
+    ScriptedGamePeer peer; // takes the handshake and never answers
+    EngineRig rig(peer.Port());
+    rig.Start();
+    EXPECT_EQ(rig.panel.Caption(), "暂停");
+    EXPECT_TRUE(rig.panel.stopEnabled);
+    EXPECT_EQ(rig.runner->Status(), "正在工作");
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+
+    const char* captions[] = {"继续", "暂停", "继续"};
+    const char* statuses[] = {"暂停扫描", "正在工作", "暂停扫描"};
+    for (int press = 0; press < 3; ++press) {
+        rig.runner->ToggleScan();
+        EXPECT_EQ(rig.panel.Caption(), captions[press]);
+        EXPECT_EQ(rig.panel.Status(), statuses[press]);
+    }
+    EXPECT_EQ(rig.panel.Count("暂停扫描"), 2);
+    EXPECT_EQ(rig.panel.Count("继续扫描"), 1);
+    EXPECT_EQ(rig.runner->RunState(), EngineRunState::Paused);
+
+    rig.clock.Release();
+    rig.runner->StopScan();
+    EXPECT_FALSE(rig.runner->ScanRunning());
+    EXPECT_EQ(rig.panel.Caption(), "开始扫描");
+    EXPECT_FALSE(rig.panel.stopEnabled);
+    EXPECT_EQ(rig.panel.Status(), "扫描结束");
+    const std::vector<std::string> lines = rig.panel.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 3], "正在结束扫描……");
+    EXPECT_EQ(lines.back(), "扫描结束!");
+    // Stopped already: the stop button does nothing.
+    rig.runner->StopScan();
+    EXPECT_EQ(rig.panel.Lines().size(), lines.size());
+
+    EXPECT_EQ(CAccountRunner::FormatStats({120, 35, 1, 1, 4}),
+              (StatsTexts{"金币：120", "经验：35", "完美迎宾/迎宾：1/1", "口碑：4"}));
 }
 
 } // namespace
