@@ -38,10 +38,11 @@ void CAccountRunner::ToggleScan()
 {
     switch (engine_->RunState()) {
     case EngineRunState::Stopped:
+        // The look first: a scan that ends at once shows its end after it.
         SetStatus("正在工作");
-        engine_->Start();
         view_.SetStartCaption("暂停");
         view_.EnableStop(true);
+        engine_->Start();
         break;
     case EngineRunState::Paused:
         SetStatus("正在工作");

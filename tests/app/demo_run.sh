@@ -19,6 +19,11 @@ for args in "--uin 10000" "--uin 4294967296" "--uin 12x45" "--speed 0.5" "--spee
   [ "$status" -eq 2 ] && grep -q "vendra: " refused.txt || { echo "not refused: $args"; cat refused.txt; exit 1; }
 done
 [ ! -e logs ] || { echo "a refused command line wrote logs"; exit 1; }
+mkdir broken broken/config.xml
+cp -r xml world.json accounts.json broken/
+status=0
+(cd broken && "$bin/vendra" < /dev/null > ../broken.txt 2>&1) || status=$?
+[ "$status" -eq 1 ] && grep -q "config.xml: Is a directory" broken.txt || { echo "config.xml as a folder:"; cat broken.txt; exit 1; }
 
 "$bin/vendra" --uin 20260001 --uin 20260002 --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
 pid=$!

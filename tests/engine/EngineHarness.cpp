@@ -2,6 +2,7 @@
 
 #include "../support/PollUntil.h"
 
+#include <stdexcept>
 #include <thread>
 
 int64_t HorizonClock::NowMs() const
@@ -50,6 +51,8 @@ int FakeLoginSource::FetchKeys(uint32_t, const std::string&, GameKeys& keys)
         changed_.wait(lock, [&] { return !closed_; });
         blocked_ = false;
     }
+    if (throws)
+        throw std::runtime_error("bad keys");
     if (result != 0)
         return result;
     keys = {"openid-1", "openkey-1", "pfkey-1", "uid-1", "secret-1"};

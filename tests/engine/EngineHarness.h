@@ -58,6 +58,8 @@ public:
     std::atomic<int> fetches{0};
     std::atomic<int> keepAlives{0};
     std::atomic<int> result{0};
+    // The next fetches throw, as a broken key source might.
+    std::atomic<bool> throws{false};
 
 private:
     std::mutex mutex_;

@@ -78,6 +78,18 @@ TEST(EngineLifecycle, ScanThatCannotStartEndsWithItsLinesAndResetsTheButtons)
     }
 }
 
+TEST(EngineLifecycle, AnExceptionInTheScanEndsOnlyThatScan)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    rig.login.throws = true;
+    rig.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+    EXPECT_EQ(rig.panel.Lines(), (std::vector<std::string>{"扫描出错：bad keys", "扫描结束!"}));
+    EXPECT_EQ(rig.panel.Caption(), "开始扫描");
+    EXPECT_EQ(rig.runner->RunState(), EngineRunState::Stopped);
+}
+
 TEST(EngineLifecycle, UnansweredWaitReloadsOnceAfter120SecondsWithAFullNewSession)
 {
     ScriptedGamePeer peer; // takes the handshake and never answers

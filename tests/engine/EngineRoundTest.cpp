@@ -215,6 +215,8 @@ TEST(EngineRound, ThreeStoresWelcomesFriendsAndTheReloadOnANewConnection)
     rig.Start();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; },
                                std::chrono::seconds(60)));
+    for (int index : {0, 1, 2})
+        EXPECT_TRUE(rig.runner->StoredScene(index).has_value()) << "the store page keeps store " << index;
     rig.StopEngine();
 
     const std::string store = DisplayNames::StoreName(kFirstStore);
