@@ -16,12 +16,12 @@ namespace {
 const char* StartGroupBuyingFailure(int32_t err)
 {
     switch (err) {
-    case kStepAwaitPlayer: return "【迎宾】失败！时间错误。";
-    case kStepInitialInfo: return "【迎宾】失败！团购ID错误，请向tx客服人员反映。";
-    case kStepBeforeMapDetail: return "【迎宾】失败！没有路径，无法开门迎接客人。";
-    case kStepAwaitMapDetail: return "【迎宾】失败！已经在迎接客人了";
-    case kStepAfterMapDetail: return "【迎宾】失败！其他错误。";
-    case kStepBuyGoods: return "【迎宾】失败！超市里垃圾太多，需要清理才能迎接客人。";
+    case 2: return "【迎宾】失败！时间错误。";
+    case 3: return "【迎宾】失败！团购ID错误，请向tx客服人员反映。";
+    case 4: return "【迎宾】失败！没有路径，无法开门迎接客人。";
+    case 5: return "【迎宾】失败！已经在迎接客人了";
+    case 6: return "【迎宾】失败！其他错误。";
+    case 7: return "【迎宾】失败！超市里垃圾太多，需要清理才能迎接客人。";
     default: return nullptr;
     }
 }
