@@ -7,6 +7,14 @@
 
 #include <MsePacket.pb.h>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kDailyHelpRewards = 10;
+
+} // namespace
+
 int GameSession::OnMseFriendList(const uint8_t* body, int length)
 {
     MseFriendList list;
@@ -30,7 +38,10 @@ int GameSession::OnMseVisit(const uint8_t* body, int length)
     MceHelpFriendFake help;
     help.set_uid(visit.visiteduid());
     help.set_helptype(2);
-    for (int32_t i = 0; i < visit.mapinfo().remainhelptimes(); ++i)
+    // The game gives at most its daily number of help rewards; a larger
+    // count from the server must not become a flood of requests.
+    const int32_t helps = std::min(visit.mapinfo().remainhelptimes(), kDailyHelpRewards);
+    for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
     round_step = kStepVisitFriend;
     auto known = state.friends.find(visit.visiteduid());

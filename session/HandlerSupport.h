@@ -1,6 +1,7 @@
 #pragma once
 // Pieces that the server message handlers share.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -25,4 +26,11 @@ std::string ItemText(const std::string& name, int32_t num);
 inline int32_t Wrap32(int64_t value)
 {
     return static_cast<int32_t>(value);
+}
+
+// Differences that a rule goes on with stay at the nearest 32-bit value, so
+// that an absurd server number cannot turn a shortfall into a surplus.
+inline int32_t Clamp32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }

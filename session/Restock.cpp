@@ -4,6 +4,7 @@
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
 
@@ -95,12 +96,14 @@ int GameSession::RestockShelves()
             continue;
         if (Settings()->less_percent * record->maxCount * 0.01 <= shelf.goodscount())
             continue;
-        const std::optional<BagChoice> goods = ChooseBagGoods(record->goodstype, record->maxCount - shelf.goodscount());
+        // The server's count may be anything: a negative one must not wrap the need.
+        const int32_t missing = Clamp32(int64_t{record->maxCount} - shelf.goodscount());
+        const std::optional<BagChoice> goods = ChooseBagGoods(record->goodstype, missing);
         if (!goods) {
             Log().Write("【补货】没有足够的货物！");
             continue;
         }
-        const int32_t room = goods->typeId == shelf.goodsid() ? record->maxCount - shelf.goodscount() : record->maxCount;
+        const int32_t room = goods->typeId == shelf.goodsid() ? missing : record->maxCount;
         MceSetGood request;
         SetGood* action = request.add_actions();
         action->set_shelfid(shelf.id());

@@ -4,6 +4,7 @@
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
 
@@ -53,7 +54,7 @@ struct Candidate {
 bool GameSession::TycoonStoreSelected() const
 {
     const int32_t shop = Settings()->boss_shop;
-    const int32_t store = shop == kNewestStore ? state.scene.totalmapsize() - 1 : shop;
+    const int32_t store = shop == kNewestStore ? Clamp32(int64_t{state.scene.totalmapsize()} - 1) : shop;
     return scene_index == store;
 }
 

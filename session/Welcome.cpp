@@ -19,15 +19,29 @@ constexpr int64_t kRoutePointTime = 1000;
 constexpr int kActionsPerPacket = 20;
 constexpr int kMaxWaitSeconds = 15;
 constexpr int32_t kBuyAction = 1;
+// Shelf checks one welcome may make. A real store (tens of customers,
+// shelves and route points) needs a few hundred thousand; the bound keeps a
+// server that announces absurd sizes from holding the account's thread.
+constexpr int64_t kMaxShelfChecks = 2'000'000;
+// A real group has a few customers with a few needs each; the log shows
+// that many one by one and sums up the rest.
+constexpr int kMaxUnmetNeedLines = 50;
 
 // One welcome's purchase computation over the store and its customers.
 class PurchasePlan {
 public:
-    PurchasePlan(const CDataConfig& data, MseMapInfo& scene, bool tycoonMode)
-        : data_(data), scene_(scene), tycoonMode_(tycoonMode)
+    PurchasePlan(const CDataConfig& data, MseMapInfo& scene, bool tycoonMode) : tycoonMode_(tycoonMode)
     {
+        std::map<std::string, std::vector<int32_t>> powerups;
         for (const ShelfPowerUp& powerup : scene.powerup())
-            powerups_[powerup.id()].assign(powerup.items().begin(), powerup.items().end());
+            powerups[powerup.id()].assign(powerup.items().begin(), powerup.items().end());
+        for (ItemOnMap& item : *scene.mutable_items()) {
+            const GoodsRecord* record = data.FindGoods(item.propid());
+            if (record == nullptr || record->type != CDataConfig::kShelfType)
+                continue;
+            const auto found = powerups.find(item.id());
+            shelves_.push_back({&item, record, found == powerups.end() ? std::vector<int32_t>{} : found->second});
+        }
     }
 
     // Walks every customer along the route from t0 on; returns the time the
@@ -38,42 +52,54 @@ public:
         int64_t g = 0;
         for (GuestInfo& guest : *customers.mutable_guest()) {
             int64_t t = t0 + kGuestSpacing * ++g;
+            int64_t pointsLeft = path.route_size();
             for (const RouteInfo& point : path.route()) {
+                if (Exhausted())
+                    break;
                 for (NeedItem& need : *guest.mutable_needitem()) {
                     if (need.goodsnum() > 0)
                         TakeFromShelves(guest.id(), point, need, t);
                 }
                 t += kRoutePointTime;
+                --pointsLeft;
             }
-            end = std::max(end, t);
+            // Past the bound the customer still walks the rest of the route.
+            end = std::max(end, t + kRoutePointTime * pointsLeft);
         }
         return end;
     }
 
     std::vector<ActionSet>& Purchases() { return purchases_; }
+    bool Exhausted() const { return checks_ >= kMaxShelfChecks; }
 
 private:
+    struct Shelf {
+        ItemOnMap* item;
+        const GoodsRecord* record;
+        std::vector<int32_t> powerups;
+    };
+
     void TakeFromShelves(int32_t guestId, const RouteInfo& point, NeedItem& need, int64_t& t)
     {
-        for (ItemOnMap& shelf : *scene_.mutable_items()) {
-            const GoodsRecord* record = data_.FindGoods(shelf.propid());
-            if (record == nullptr || record->type != CDataConfig::kShelfType)
+        for (Shelf& candidate : shelves_) {
+            ++checks_;
+            ItemOnMap& shelf = *candidate.item;
+            const GoodsRecord& record = *candidate.record;
+            if (!tycoonMode_ && record.goodstype != need.goodstype())
                 continue;
-            if (!tycoonMode_ && record->goodstype != need.goodstype())
-                continue;
-            if (!CanReachShelf(PowerUpsOf(shelf.id()), record->goodstype, point.posx(), point.posy(), shelf.posx(),
+            if (!CanReachShelf(candidate.powerups, record.goodstype, point.posx(), point.posy(), shelf.posx(),
                                shelf.posy(), shelf.direction()))
                 continue;
             // A shelf must hold the whole remaining need.
             if (shelf.goodscount() < need.goodsnum())
                 continue;
-            const int32_t taken = std::min({shelf.goodscount(), need.goodsnum(), record->hurt_per});
+            const int32_t taken = std::min({shelf.goodscount(), need.goodsnum(), record.hurt_per});
             // A shelf record without a per-customer amount would yield
             // purchases of nothing.
             if (taken <= 0)
                 continue;
-            AddPurchase(guestId, point, shelf, *record, taken, t);
-            t += record->sellspeed;
+            AddPurchase(guestId, point, shelf, record, taken, t);
+            t += record.sellspeed;
             shelf.set_goodscount(shelf.goodscount() - taken);
             need.set_goodsnum(need.goodsnum() - taken);
             if (need.goodsnum() <= 0)
@@ -96,17 +122,9 @@ private:
         action.set_staytime(record.sellspeed);
     }
 
-    const std::vector<int32_t>& PowerUpsOf(const std::string& shelfId) const
-    {
-        static const std::vector<int32_t> none;
-        const auto found = powerups_.find(shelfId);
-        return found == powerups_.end() ? none : found->second;
-    }
-
-    const CDataConfig& data_;
-    MseMapInfo& scene_;
+    std::vector<Shelf> shelves_;
     const bool tycoonMode_;
-    std::map<std::string, std::vector<int32_t>> powerups_;
+    int64_t checks_ = 0;
     std::vector<ActionSet> purchases_;
 };
 
@@ -138,6 +156,8 @@ int GameSession::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
     }
     PurchasePlan plan(GameData(), state.scene, tycoonMode != 0);
     const int64_t end = plan.Walk(state.customers, state.paths.path(0), GameNow());
+    if (plan.Exhausted())
+        Log().Write("【迎宾】顾客或路线过多，只为部分顾客安排了购买");
     if (tycoonMode == 0)
         LogUnmetNeeds();
     std::vector<ActionSet>& purchases = plan.Purchases();
@@ -164,13 +184,16 @@ int GameSession::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
 
 void GameSession::LogUnmetNeeds()
 {
+    int unmet = 0;
     for (const GuestInfo& guest : state.customers.guest()) {
         for (const NeedItem& need : guest.needitem()) {
-            if (need.goodsnum() > 0)
+            if (need.goodsnum() > 0 && ++unmet <= kMaxUnmetNeedLines)
                 Log().Writef("【顾客%d】还差 %d个【%s】", guest.id(), need.goodsnum(),
                              DisplayNames::GoodsKindName(need.goodstype()).c_str());
         }
     }
+    if (unmet > kMaxUnmetNeedLines)
+        Log().Writef("【迎宾】另有%d项需求未满足", unmet - kMaxUnmetNeedLines);
 }
 
 int GameSession::ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases,

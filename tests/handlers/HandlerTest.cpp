@@ -222,6 +222,8 @@ const HandlerCase kCases[] = {
          EXPECT_GT(h.panel.requestLengthAtLine.at(0), 0) << "the line came before the helps";
          EXPECT_EQ(h.session.state.friends.size(), 1u);
      }},
+    {"visit announcing more helps than a day has", {{"MseVisit", "MseVisit.greedy"}}, 23, NoSetup, {"访问好友【F1】..."}, 25,
+     std::vector<std::string>(10, "MceHelpFriendFake"), NoCheck},
     {"visit of a uid not among the friends", {{"MseVisit", "MseVisit.stranger"}}, 7, NoSetup, {"访问好友【F9】..."}, 25, {},
      [](HandlerHarness& h) { EXPECT_TRUE(h.session.state.friends.empty()); }},
     {"fresh shelves replace by id and add the new", {{"MseFreshShelf", "MseFreshShelf"}}, 7, InStore2, {}, 7, {},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -96,6 +97,8 @@ TEST(RestockShelves, FillsShelvesBelowTheLevelWithTheBestGoodsTheBagHoldsEnoughO
         {"the bag holds fewer than the room", 10, 0, {{30002, 40}, {30003, 95}}, 30003, 95, {}},
         {"nothing sufficient in the bag", 50, 0, {{30001, 10}, {30201, 500}}, 0, 0, {"【补货】没有足够的货物！"}},
         {"being upgraded", 0, 30, {{30001, 500}}, 0, 0, {}},
+        {"an absurd negative count needs more than any bag", INT32_MIN, 0, {{30001, 500}}, 0, 0,
+         {"【补货】没有足够的货物！"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

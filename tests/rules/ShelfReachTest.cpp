@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct ReachCase {
@@ -43,6 +45,15 @@ TEST(ShelfReach, FollowsTheReachTable)
             << "goodstype " << c.goodstype << " direction " << c.direction << " point (" << c.rx << ", " << c.ry
             << ") powerups " << c.powerups.size();
     }
+}
+
+TEST(ShelfReach, CellsAtTheEdgeOfTheRangeDoNotWrapAround)
+{
+    // Wrapped 32-bit arithmetic would put the neighbour of INT32_MAX at INT32_MIN.
+    EXPECT_FALSE(CanReachShelf({9102}, 1, INT32_MIN, 7, INT32_MAX, 7, 1));
+    EXPECT_FALSE(CanReachShelf({}, 0, INT32_MAX, 7, INT32_MIN, 7, 9));
+    EXPECT_TRUE(CanReachShelf({}, 0, INT32_MAX, 7, INT32_MAX - 1, 7, 1));
+    EXPECT_FALSE(CanReachShelf({9101}, 2, 5, 4, 5, 5, INT32_MIN));
 }
 
 } // namespace

@@ -216,6 +216,34 @@ TEST(Welcome, NothingToWelcomeIsReportedAndSchedulesNothing)
     }
 }
 
+TEST(Welcome, AnAbsurdStoreIsWalkedWithinTheCheckBound)
+{
+    // Sizes a real store never has, and needs no shelf can meet, so that
+    // every customer would scan every shelf at every route point.
+    RuleSession rig;
+    GameSession& session = rig.session;
+    session.state.customers.set_groupid(9);
+    for (int i = 0; i < 1000; ++i)
+        rig.AddShelf("s" + std::to_string(i), kFruitShelf, i, 0, 1, kApple, 100);
+    std::vector<std::pair<int32_t, int32_t>> route;
+    for (int32_t i = 0; i < 5000; ++i)
+        route.emplace_back(i, 1);
+    AddRoute(session, route);
+    for (int32_t id = 1; id <= 3000; ++id)
+        AddGuest(session, id, std::vector<std::pair<int32_t, int32_t>>(7, {0, 1'000'000}));
+    const int32_t t0 = session.GameNow();
+
+    ASSERT_EQ(session.WelcomeGuests(t0, 0), 0);
+
+    const std::vector<std::string> lines = rig.panel.Lines();
+    ASSERT_EQ(lines.size(), 53u);
+    EXPECT_EQ(lines.front(), "【迎宾】顾客或路线过多，只为部分顾客安排了购买");
+    EXPECT_EQ(lines[51], "【迎宾】另有20950项需求未满足");
+    EXPECT_TRUE(AllActions(session).empty());
+    // The last customer still takes the whole route's time.
+    EXPECT_EQ(ScheduledPackets(session).at(0).endtime(), t0 + 1500 * 3000 + 5000 * 1000);
+}
+
 TEST(Welcome, GroupBuyingStartsOnlyForAnAnnouncedGroup)
 {
     RuleSession rig;
