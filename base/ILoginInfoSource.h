@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,13 +14,15 @@ struct GameKeys {
 };
 
 // Where the engine gets its session keys and keeps the Qzone session alive.
-// Implementations log their own failures. Both calls run on the scan thread
-// and may block for as long as a web request takes.
+// Implementations log their own failures. FetchKeys runs on the scan thread
+// and may block for as long as a web request takes; KeepAlive runs on a
+// thread of its own so that it never holds the heartbeat back, possibly
+// while the next session's FetchKeys runs, and ends soon once cancel is set.
 class ILoginInfoSource {
 public:
     virtual ~ILoginInfoSource() = default;
     // 0 with every field of keys filled, non-zero on failure.
     virtual int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) = 0;
     // The result is informative only; the engine ignores it.
-    virtual int KeepAlive(uint32_t uin, const std::string& skey) = 0;
+    virtual int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) = 0;
 };

@@ -19,6 +19,9 @@ constexpr int64_t kHeartbeatSeconds = 10;
 constexpr int64_t kKeepAliveSeconds = 300;
 constexpr int64_t kRunningTickMs = 500;
 constexpr int64_t kPausedTickMs = 1000;
+// Reconnection retries wait 5 s, then twice as long each time, up to 5 min.
+constexpr int64_t kFirstRetrySeconds = 5;
+constexpr int64_t kMaxRetrySeconds = 300;
 
 } // namespace
 
@@ -131,6 +134,7 @@ int CVendraEngine::ScanThreadProc(CVendraEngine* engine)
         engine->log_.Write("扫描出错：未知错误");
     }
     engine->run_state = EngineRunState::Stopped;
+    engine->StopKeepAlive();
     engine->CloseSocket();
     if (engine->panel_ != nullptr)
         engine->panel_->OnScanEnded();
@@ -139,11 +143,11 @@ int CVendraEngine::ScanThreadProc(CVendraEngine* engine)
 
 void CVendraEngine::RunScan()
 {
-    while (RunSession()) {
+    for (bool first = true; RunSession(first); first = false) {
     }
 }
 
-bool CVendraEngine::RunSession()
+bool CVendraEngine::RunSession(bool firstOfScan)
 {
     ResetSession();
     RefreshSettings();
@@ -154,15 +158,42 @@ bool CVendraEngine::RunSession()
             panel_->ShowFirstUseSettings(settings_);
     }
     MarkRunning();
-    if (FetchLoginInfo() != 0) {
-        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
-        return false;
+    return OpenConnection(firstOfScan) && TickLoop();
+}
+
+bool CVendraEngine::OpenConnection(bool firstOfScan)
+{
+    int64_t delay = kFirstRetrySeconds;
+    for (int attempt = 1;; ++attempt) {
+        const bool retry = !firstOfScan && settings_.auto_connect != 0;
+        const int fetched = FetchLoginInfo();
+        if (fetched != 0 && !retry)
+            log_.Write("获取登录信息失败！请重新点开始扫描再试！");
+        if (run_state.load() == EngineRunState::Stopped)
+            return false;
+        if (fetched == 0 && ConnectServer(!retry) == 0)
+            return true;
+        if (!retry)
+            return false;
+        log_.Write("重新连接失败，" + std::to_string(delay) + "秒后第" + std::to_string(attempt) + "次重试...");
+        if (!WaitUnlessStopped(delay))
+            return false;
+        delay = std::min(delay * 2, kMaxRetrySeconds);
+        RefreshSettings();
     }
-    if (run_state.load() == EngineRunState::Stopped)
-        return false;
-    if (ConnectServer() != 0)
-        return false;
-    return TickLoop();
+}
+
+bool CVendraEngine::WaitUnlessStopped(int64_t seconds)
+{
+    IClock& clock = *context_.clock;
+    const int64_t end = clock.NowMs() + seconds * 1000;
+    while (run_state.load() != EngineRunState::Stopped) {
+        const int64_t left = end - clock.NowMs();
+        if (left <= 0)
+            return true;
+        clock.SleepMs(std::min(left, kRunningTickMs));
+    }
+    return false;
 }
 
 void CVendraEngine::MarkRunning()
@@ -181,6 +212,12 @@ bool CVendraEngine::TickLoop()
     for (;;) {
         if (run_state.load() == EngineRunState::Stopped)
             return false;
+        // Packets were lost to a flood, or to the bound while paused: the
+        // session's state is incomplete, so it starts over once running.
+        if (run_state.load() == EngineRunState::Running && socket_->TakeOverflow()) {
+            log_.Write("收到的数据过多，正在重新加载...");
+            session_->RequestReload();
+        }
         if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
             session_->reload_requested = 0;
             CloseSocket();
@@ -194,7 +231,7 @@ bool CVendraEngine::TickLoop()
             session_->SendHeartbeat();
         }
         if (clock.NowSeconds() - lastKeepAlive > kKeepAliveSeconds) {
-            context_.login->KeepAlive(uin, skey);
+            StartKeepAlive();
             lastKeepAlive = clock.NowSeconds();
         }
         if (run_state.load() == EngineRunState::Paused) {
@@ -242,11 +279,12 @@ int CVendraEngine::FetchLoginInfo()
     return 0;
 }
 
-int CVendraEngine::ConnectServer()
+int CVendraEngine::ConnectServer(bool sayFailure)
 {
     if (!socket_->Connect(server_ip, context_.proxy_port)) {
-        log_.Write("连接服务器【" + server_ip + "】失败！请重新点击“开始扫描”再试！" +
-                   std::to_string(socket_->LastError()));
+        if (sayFailure)
+            log_.Write("连接服务器【" + server_ip + "】失败！请重新点击“开始扫描”再试！" +
+                       std::to_string(socket_->LastError()));
         return -1;
     }
     log_.Write("与服务器通信正常");
@@ -270,4 +308,19 @@ void CVendraEngine::CloseSocket()
         return;
     socket_->SetClosing();
     socket_->Close();
+}
+
+void CVendraEngine::StartKeepAlive()
+{
+    // One at a time: a keep-alive that still hangs makes the next one wait.
+    if (keep_alive_thread_.Running())
+        return;
+    keep_alive_cancel_ = false;
+    keep_alive_thread_.Start([this] { context_.login->KeepAlive(uin, skey, keep_alive_cancel_); });
+}
+
+void CVendraEngine::StopKeepAlive()
+{
+    keep_alive_cancel_ = true;
+    keep_alive_thread_.WaitPumping(nullptr, 0);
 }

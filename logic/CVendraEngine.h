@@ -9,7 +9,7 @@
 #include "config/AccountSettings.h"
 #include "logic/EngineRunState.h"
 #include "logic/IEnginBase.h"
-#include "logic/ScanThread.h"
+#include "logic/WorkerThread.h"
 #include "session/GameClock.h"
 
 #include <atomic>
@@ -93,11 +93,23 @@ private:
     static int ScanThreadProc(CVendraEngine* engine);
     void RunScan();
     // One session: true when a new one must follow, false when the scan ends.
-    bool RunSession();
+    bool RunSession(bool firstOfScan);
+    // Keys and connection. The first session of a scan, or any with
+    // auto_connect off, gives up at the first failure; a reconnection with
+    // auto_connect on retries with a growing delay until it gets through or
+    // the scan is stopped. False when the scan ends.
+    bool OpenConnection(bool firstOfScan);
+    // Lets seconds pass in ticks; false when the scan was stopped meanwhile.
+    bool WaitUnlessStopped(int64_t seconds);
     bool TickLoop();
     void ResetSession();
     int FetchLoginInfo();
-    int ConnectServer();
+    // sayFailure: log the connection failure line that ends a scan.
+    int ConnectServer(bool sayFailure);
+    // The Qzone keep-alive runs beside the scan thread: a slow web peer must
+    // not hold the heartbeat back.
+    void StartKeepAlive();
+    void StopKeepAlive();
     void DrainPackets();
     void CloseSocket();
     void MarkRunning();
@@ -128,6 +140,9 @@ private:
     mutable std::mutex keys_lock_;
     GameKeys keys_;
 
+    std::atomic<bool> keep_alive_cancel_{false};
+    WorkerThread keep_alive_thread_;
+
     // Last member: its thread uses everything above.
-    ScanThread scan_thread;
+    WorkerThread scan_thread;
 };

@@ -24,13 +24,14 @@ CSessionKeys::CSessionKeys(const Endpoints& endpoints, LogChannel& log)
 
 int CSessionKeys::Random()
 {
+    std::lock_guard lock(random_lock_);
     return std::uniform_int_distribution<int>(0, 32767)(random_);
 }
 
-void CSessionKeys::PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint) const
+void CSessionKeys::PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint, const HttpLimits& limits)
 {
     client.SetHost(endpoint.BaseUrl());
-    client.SetTimeouts(timeouts_);
+    client.SetLimits(limits);
 }
 
 void CSessionKeys::AddAccountCookies(CCookieHttpClient& client, uint32_t uin,
@@ -53,7 +54,7 @@ int CSessionKeys::Fetch(CCookieHttpClient& client, const std::string& object)
 int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
 {
     CCookieHttpClient client;
-    PrepareClient(client, qzone_frame_);
+    PrepareClient(client, qzone_frame_, http_limits::kSmallAnswer);
     AddAccountCookies(client, uin, skey);
     const int result = Fetch(client, "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" +
                                          std::to_string(ComputeGtk(skey)) + "&r=0." +
@@ -71,7 +72,7 @@ int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, Gam
 int CSessionKeys::RequestGameKeys(GameKeys& keys)
 {
     CCookieHttpClient client;
-    PrepareClient(client, game_app_);
+    PrepareClient(client, game_app_, http_limits::kGamePage);
     // The keys go in as they are: the page is addressed by its query alone.
     const int result = Fetch(client, "?qz_height=900&qz_width=950&openid=" + keys.openid +
                                          "&openkey=" + keys.openkey + "&pf=qzone&pfkey=" +
@@ -84,10 +85,11 @@ int CSessionKeys::RequestGameKeys(GameKeys& keys)
     return parsed;
 }
 
-int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin)
+int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel)
 {
     CCookieHttpClient client;
-    PrepareClient(client, qzone_g_);
+    PrepareClient(client, qzone_g_, http_limits::kSmallAnswer);
+    client.SetCancel(cancel);
     AddAccountCookies(client, uin, skey);
     const std::string number = std::to_string(uin);
     return client.Get("/fcg-bin/cgi_emotion_list.fcg?uin=" + number + "&loginUin=" + number +
@@ -101,7 +103,7 @@ int CSessionKeys::FetchKeys(uint32_t uin, const std::string& skey, GameKeys& key
     return result != 0 ? result : RequestGameKeys(keys);
 }
 
-int CSessionKeys::KeepAlive(uint32_t uin, const std::string& skey)
+int CSessionKeys::KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel)
 {
-    return QzoneKeepAlive(skey, uin);
+    return QzoneKeepAlive(skey, uin, &cancel);
 }

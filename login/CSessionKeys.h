@@ -5,7 +5,9 @@
 // its own CCookieHttpClient per request, the account's cookies sent
 // explicitly, and logs its failures to the account's log.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -27,17 +29,17 @@ public:
     // 0 with uid and secret set from the game page requested with the
     // three keys; the client's result, or kNoKeyData.
     int RequestGameKeys(GameKeys& keys);
-    // The client's result; the answer is not read.
-    int QzoneKeepAlive(const std::string& skey, uint32_t uin);
+    // The client's result; the answer is not read. A set cancel ends the
+    // request early.
+    int QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel = nullptr);
 
     // RequestAppFrameKeys, then RequestGameKeys when it succeeded.
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
-    int KeepAlive(uint32_t uin, const std::string& skey) override;
+    int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) override;
 
-    void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
 
 private:
-    void PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint) const;
+    static void PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint, const HttpLimits& limits);
     static void AddAccountCookies(CCookieHttpClient& client, uint32_t uin, const std::string& skey);
     int Fetch(CCookieHttpClient& client, const std::string& object);
     int Random();
@@ -46,6 +48,7 @@ private:
     Endpoint game_app_;
     Endpoint qzone_g_;
     LogChannel& log_;
-    HttpTimeouts timeouts_;
+    // The keep-alive draws from it on its own thread beside FetchKeys.
+    std::mutex random_lock_;
     std::minstd_rand random_;
 };

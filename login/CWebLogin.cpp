@@ -77,6 +77,7 @@ int CWebLogin::FetchCaptcha(const std::string& uinText, const std::string& vcTyp
     std::minstd_rand random(std::random_device{}());
     CHttpClient client;
     client.Open(captcha_.BaseUrl());
+    client.SetLimits(http_limits::kImage);
     if (client.Get(CaptchaObject(RandomIn(random), vcType, uinText)) != 0)
         return -1;
     image.assign(client.Body().View());

@@ -31,7 +31,8 @@ int CCookieHttpClient::Get(const std::string& object)
     if (!cookies_.empty())
         request.headers.push_back("Cookie: " + cookies_);
     request.cookies = CookiePolicy::ExplicitHeader;
-    request.timeouts = timeouts_;
+    request.limits = limits_;
+    request.cancel = cancel_;
     const HttpOutcome outcome = PerformHttp(handle.get(), request, body_);
     if (outcome.error != CURLE_OK)
         return static_cast<int>(outcome.error);

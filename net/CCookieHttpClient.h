@@ -5,6 +5,7 @@
 // answer, the status for any other, the libcurl error (positive) when the
 // request failed on the way.
 
+#include <atomic>
 #include <string>
 
 #include "net/HttpBody.h"
@@ -20,11 +21,14 @@ public:
 
     const HttpBody& Body() const { return body_; }
     const std::string& Cookies() const { return cookies_; }
-    void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
+    void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+    // A flag that another thread may set to end the request early.
+    void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
 private:
     std::string host_;
     std::string cookies_;
     HttpBody body_;
-    HttpTimeouts timeouts_;
+    HttpLimits limits_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };

@@ -62,7 +62,7 @@ int CHttpClient::Send(HttpRequest request)
     if (!session_)
         return -static_cast<int>(CURLE_FAILED_INIT);
     request.cookies = CookiePolicy::SharedStore;
-    request.timeouts = timeouts_;
+    request.limits = limits_;
     const HttpOutcome outcome = PerformHttp(session_.get(), request, body_);
     if (outcome.error != CURLE_OK)
         return -static_cast<int>(outcome.error);

@@ -34,7 +34,7 @@ public:
     // The body of the last request answered with 200.
     const HttpBody& Body() const { return body_; }
     const std::string& Host() const { return host_; }
-    void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
+    void SetLimits(const HttpLimits& limits) { limits_ = limits; }
 
 private:
     int Send(HttpRequest request);
@@ -42,5 +42,5 @@ private:
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> session_;
     std::string host_;
     HttpBody body_;
-    HttpTimeouts timeouts_;
+    HttpLimits limits_;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -14,6 +15,27 @@ CSocketComm::~CSocketComm()
 {
     Close();
 }
+
+namespace {
+
+// A peer gone without a FIN is noticed by the kernel: the heartbeat that
+// stays unacknowledged, or the keep-alive probes of an idle connection,
+// end the connection with an error that the receive thread sees.
+void WatchForDeadPeer(int fd, int deadPeerMs)
+{
+    const int on = 1;
+    const int seconds = std::max(1, deadPeerMs / 1000);
+    const int idle = std::max(1, seconds / 3);
+    const int interval = std::max(1, seconds / 9);
+    const int probes = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &deadPeerMs, sizeof deadPeerMs);
+}
+
+} // namespace
 
 bool CSocketComm::Connect(const std::string& address, uint16_t port)
 {
@@ -31,6 +53,7 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
         lastError_ = errno;
         return false;
     }
+    WatchForDeadPeer(fd, deadPeerMs_);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         lastError_ = errno;
         ::close(fd);

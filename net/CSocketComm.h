@@ -21,10 +21,17 @@ public:
     CSocketComm(const CSocketComm&) = delete;
     CSocketComm& operator=(const CSocketComm&) = delete;
 
-    // address is dotted IPv4 text. Blocks until connected or the system's
-    // connect time-out. False when a socket is already open or connecting
-    // failed; LastError() then holds the errno.
+    // How long a peer that vanished without closing the connection (power
+    // cut, network gone) goes unnoticed at most: the time sent bytes may
+    // stay unacknowledged, and the time an idle connection's probes take.
+    static constexpr int kDeadPeerMs = 45000;
+
+    // address is dotted IPv4 text. Blocks until connected or the connect
+    // time-out. False when a socket is already open or connecting failed;
+    // LastError() then holds the errno.
     bool Connect(const std::string& address, uint16_t port = kDefaultPort);
+    // For the next Connect; tests shorten it.
+    void SetDeadPeerTime(int ms) { deadPeerMs_ = ms; }
     // Clears the closing flag and starts the receive thread when the socket
     // is open and none runs. 0, or -1 when no thread could be started.
     int StartReceiver();
@@ -62,6 +69,7 @@ private:
     std::thread receiver_;
     std::string peer_;
     int lastError_ = 0;
+    int deadPeerMs_ = kDeadPeerMs;
     // Bytes received and not yet taken; used by the receive thread only.
     // Left uninitialised: a page costs memory only once a read reaches it,
     // and game packets are small, so most of it is never touched.

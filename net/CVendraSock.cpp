@@ -18,6 +18,7 @@ int CVendraSock::PopPacket(std::vector<uint8_t>& out)
         return 0;
     out = std::move(queue_.front());
     queue_.pop_front();
+    queuedBytes_ -= out.size();
     return 1;
 }
 
@@ -34,10 +35,20 @@ int CVendraSock::SendHandshake(const std::string& uid, const std::string& secret
 
 void CVendraSock::OnReceive(const uint8_t* data, int length)
 {
+    const auto size = static_cast<size_t>(length);
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (!dropping_ && queuedBytes_ + size > kMaxQueuedBytes) {
+        dropping_ = true;
+        queue_.clear();
+        queuedBytes_ = 0;
+    }
+    if (dropping_) {
+        overflowed_ = true;
+        return;
+    }
     try {
-        std::vector<uint8_t> packet(data, data + length);
-        std::lock_guard<std::mutex> guard(queueLock_);
-        queue_.push_back(std::move(packet));
+        queue_.emplace_back(data, data + length);
+        queuedBytes_ += size;
     } catch (const std::bad_alloc&) {
         // Out of memory: the packet is lost and the round's wait time-out recovers.
     }

@@ -6,6 +6,7 @@
 
 #include "net/CSocketComm.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -19,9 +20,19 @@ public:
     explicit CVendraSock(IAccountPanel* panel = nullptr) : panel_(panel) {}
     ~CVendraSock() override;
 
+    // Bytes of received packets the queue holds at most. A paused account's
+    // packets wait here until it resumes; hours of a normal store's traffic
+    // fit many times over.
+    static constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+
     // Engine thread: moves the oldest queued packet (header included) into
     // out. 1 when there was one, else 0.
     int PopPacket(std::vector<uint8_t>& out);
+    // True once when packets were dropped: a packet that would pass the
+    // bound empties the queue, and every later packet is dropped too, so
+    // that the owner starts over with a new connection rather than go on
+    // with a stream that has holes.
+    bool TakeOverflow() { return overflowed_.exchange(false); }
     // The first bytes of a connection: 16-bit big-endian count, then the text
     // "a,<uid>,<secret>". Returns Send's result, or -1 when the text exceeds
     // a 16-bit count.
@@ -35,6 +46,8 @@ protected:
 private:
     IAccountPanel* const panel_;
     std::mutex queueLock_;
-    // No size limit: a paused account's packets wait here until it resumes.
     std::deque<std::vector<uint8_t>> queue_;
+    size_t queuedBytes_ = 0;
+    bool dropping_ = false; // under queueLock_
+    std::atomic<bool> overflowed_{false};
 };

@@ -13,24 +13,37 @@ constexpr long kMaxRedirects = 10;
 struct Sink {
     CURL* handle;
     HttpBody& body;
+    size_t maxBody;
     bool started = false;
+    size_t received = 0;
 };
 
 // Only the bytes of a 200 answer are kept; the first of them empties the
-// body, so that a failed status never touches what was there before.
+// body, so that a failed status never touches what was there before. Any
+// answer past its bound ends the request.
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * count;
+    sink->received += bytes;
+    if (sink->received > sink->maxBody)
+        return 0;
     long status = 0;
     curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
-        return size * count;
+        return bytes;
     if (!sink->started) {
         sink->body.Clear();
         sink->started = true;
     }
-    sink->body.Append(data, size * count);
-    return size * count;
+    sink->body.Append(data, bytes);
+    return bytes;
+}
+
+int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0;
 }
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -54,12 +67,18 @@ void SetOptions(CURL* handle, const HttpRequest& request, curl_slist* headers, S
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
+    const HttpLimits& limits = request.limits;
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.timeouts.stallSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.timeouts.totalSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds);
+    // An announced length past the bound fails before any byte is read.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBody));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, request.cancel == nullptr ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, request.cancel == nullptr ? nullptr : CheckCancel);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, request.cancel);
     if (request.post) {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.postData.size()));
@@ -96,7 +115,7 @@ std::string JoinUrl(const std::string& host, const std::string& object)
 HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
 {
     HeaderList headers = MakeHeaders(request.headers);
-    Sink sink{handle, body};
+    Sink sink{handle, body, request.limits.maxBody};
     SetOptions(handle, request, headers.get(), sink);
     const bool shared = request.cookies == CookiePolicy::SharedStore;
     if (shared)

@@ -3,6 +3,8 @@
 // two differ only in their headers, their result codes and where their
 // cookies come from, which the caller says in an HttpRequest.
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,15 +12,28 @@
 
 #include "net/HttpBody.h"
 
-// A peer that stops answering ends the request with a time-out error
-// instead of hanging: no connection within connectSeconds, less than one
-// byte per second for stallSeconds, or a whole request longer than
-// totalSeconds.
-struct HttpTimeouts {
+// What one request may cost. A peer that stops answering ends it with a
+// time-out error instead of hanging: no connection within connectSeconds,
+// less than one byte per second for stallSeconds, or a whole request longer
+// than totalSeconds, however slowly the bytes trickle in. An answer longer
+// than maxBody (counted after gzip or deflate decoding, whatever its status)
+// ends it with a write error, so an endless answer cannot grow memory.
+struct HttpLimits {
     long connectSeconds = 15;
     long stallSeconds = 30;
-    long totalSeconds = 300;
+    long totalSeconds = 60;
+    size_t maxBody = 64 * 1024;
 };
+
+// The limits of each kind of answer the program reads.
+namespace http_limits {
+// Login answers, JSON, the keep-alive: a few kilobytes.
+inline constexpr HttpLimits kSmallAnswer{};
+// The captcha picture.
+inline constexpr HttpLimits kImage{15, 30, 60, 1024 * 1024};
+// The game page, a whole HTML document.
+inline constexpr HttpLimits kGamePage{15, 30, 120, 4 * 1024 * 1024};
+} // namespace http_limits
 
 enum class CookiePolicy {
     SharedStore,    // the process-wide CookieStore is read and written
@@ -31,7 +46,9 @@ struct HttpRequest {
     std::string postData;
     std::vector<std::string> headers; // "Name: value" lines
     CookiePolicy cookies = CookiePolicy::ExplicitHeader;
-    HttpTimeouts timeouts;
+    HttpLimits limits;
+    // Set by another thread, ends the request within about a second.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpOutcome {

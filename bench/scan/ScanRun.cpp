@@ -40,7 +40,7 @@ public:
         keys = it->second;
         return 0;
     }
-    int KeepAlive(uint32_t, const std::string&) override { return 0; }
+    int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>&) override { return 0; }
 
 private:
     // Filled before any engine starts, only read afterwards.

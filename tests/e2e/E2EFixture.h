@@ -17,7 +17,7 @@ class WorldKeySource final : public ILoginInfoSource {
 public:
     explicit WorldKeySource(world::World& w) : world_(w) {}
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
-    int KeepAlive(uint32_t, const std::string&) override { return 0; }
+    int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>&) override { return 0; }
 
     std::atomic<int> fetches{0};
 

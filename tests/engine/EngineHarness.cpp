@@ -59,6 +59,17 @@ int FakeLoginSource::FetchKeys(uint32_t, const std::string&, GameKeys& keys)
     return 0;
 }
 
+int FakeLoginSource::KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel)
+{
+    ++keepAlives;
+    if (!hangKeepAlive)
+        return 0;
+    while (!cancel)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++keepAlivesCancelled;
+    return -1;
+}
+
 void FakeLoginSource::Close()
 {
     std::lock_guard lock(mutex_);

@@ -45,11 +45,9 @@ private:
 class FakeLoginSource final : public ILoginInfoSource {
 public:
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
-    int KeepAlive(uint32_t, const std::string&) override
-    {
-        ++keepAlives;
-        return 0;
-    }
+    // With hangKeepAlive it answers only once cancelled, like a web peer
+    // that never does.
+    int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel) override;
     // The next fetches block until Open().
     void Close();
     void Open();
@@ -57,6 +55,8 @@ public:
 
     std::atomic<int> fetches{0};
     std::atomic<int> keepAlives{0};
+    std::atomic<bool> hangKeepAlive{false};
+    std::atomic<int> keepAlivesCancelled{0};
     std::atomic<int> result{0};
     // The next fetches throw, as a broken key source might.
     std::atomic<bool> throws{false};

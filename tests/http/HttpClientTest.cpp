@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "HostilePeer.h"
 #include "NginxServer.h"
 #include "net/CCookieHttpClient.h"
 #include "net/CHttpClient.h"
@@ -118,12 +122,14 @@ TEST_F(HttpClientTest, LargeBodyArrivesWholeAndGrowsTheBufferInSteps)
 
     CHttpClient http;
     http.Open(server_->Host());
+    http.SetLimits(http_limits::kImage);
     ASSERT_EQ(http.Get("/big"), 0);
     EXPECT_EQ(http.Body().Capacity(), 307200u);
     EXPECT_TRUE(http.Body().View() == big);
 
     CCookieHttpClient cookie;
     cookie.SetHost(server_->Host());
+    cookie.SetLimits(http_limits::kGamePage);
     ASSERT_EQ(cookie.Get("/big"), 0);
     EXPECT_EQ(cookie.Body().Capacity(), 307200u);
     EXPECT_TRUE(cookie.Body().View() == big);
@@ -236,18 +242,73 @@ private:
 TEST(HttpClientTimeoutTest, SilentPeerEndsInATimeOut)
 {
     SilentPeer peer;
-    HttpTimeouts quick;
+    HttpLimits quick;
     quick.stallSeconds = 1;
 
     CHttpClient http;
     http.Open(peer.Host());
-    http.SetTimeouts(quick);
+    http.SetLimits(quick);
     EXPECT_EQ(http.Get("/"), -static_cast<int>(CURLE_OPERATION_TIMEDOUT));
 
     CCookieHttpClient cookie;
     cookie.SetHost(peer.Host());
-    cookie.SetTimeouts(quick);
+    cookie.SetLimits(quick);
     EXPECT_EQ(cookie.Get("/"), static_cast<int>(CURLE_OPERATION_TIMEDOUT));
+}
+
+// Resident memory of this process.
+long ResidentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(HttpClientLimitsTest, AnswersWithoutEndFailAtTheirBoundWithMemoryBounded)
+{
+    struct Case {
+        const char* what;
+        HostilePeer::Mode mode;
+        CURLcode error;
+    };
+    const Case cases[] = {
+        {"endless plain body", HostilePeer::Mode::Endless, CURLE_WRITE_ERROR},
+        {"endless zeros, gzip-compressed", HostilePeer::Mode::EndlessGzip, CURLE_WRITE_ERROR},
+        {"a body that trickles for ever", HostilePeer::Mode::Trickle, CURLE_OPERATION_TIMEDOUT},
+        {"a length past the bound", HostilePeer::Mode::HugeLength, CURLE_FILESIZE_EXCEEDED},
+    };
+    HttpLimits quick = http_limits::kSmallAnswer;
+    quick.totalSeconds = 2;
+    const long before = ResidentKiB();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostilePeer peer(c.mode);
+        CHttpClient http;
+        http.Open(peer.Host());
+        http.SetLimits(quick);
+        EXPECT_EQ(http.Get("/"), -static_cast<int>(c.error));
+        CCookieHttpClient cookie;
+        cookie.SetHost(peer.Host());
+        cookie.SetLimits(quick);
+        EXPECT_EQ(cookie.Get("/"), static_cast<int>(c.error));
+        EXPECT_LT(ResidentKiB() - before, 64 * 1024);
+    }
+}
+
+TEST(HttpClientLimitsTest, ACancelFromAnotherThreadEndsTheRequest)
+{
+    HostilePeer peer(HostilePeer::Mode::Trickle);
+    std::atomic<bool> cancel{false};
+    CCookieHttpClient cookie;
+    cookie.SetHost(peer.Host());
+    cookie.SetCancel(&cancel);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    EXPECT_EQ(cookie.Get("/"), static_cast<int>(CURLE_ABORTED_BY_CALLBACK));
+    canceller.join();
 }
 
 } // namespace

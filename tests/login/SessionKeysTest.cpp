@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ constexpr char kServices[] = R"(
         if ($cookie_skey = "array") { return 200 '{"ret":0,"data":[]}'; }
         return 404;
     }
+    location = /huge.html { alias @DIR@/huge.html; }
     location = / {
         if ($http_cookie != "") { return 403; }
+        if ($arg_openid = "HUGE") { rewrite ^ /huge.html last; }
         if ($args = "qz_height=900&qz_width=950&openid=OID&openkey=OKEY&pf=qzone&pfkey=PF") {
             return 200 '<embed src="game.swf" flashvars="uid=77&secret=S1&v=2" />';
         }
@@ -110,11 +113,23 @@ TEST_F(SessionKeysTest, PageWithoutFlashvarsLogsAndKeepsTheKeys)
     EXPECT_EQ(panel_.Lines(), std::vector<std::string>{"获取key失败。"});
 }
 
+TEST_F(SessionKeysTest, AGamePagePastItsBoundFailsLikeNoAnswer)
+{
+    // Larger than any game page: a peer must not make the account hold it.
+    server_->WriteFile("huge.html", std::string(5 * 1024 * 1024, 'x') + "flashvars=\"uid=77&secret=S1\"");
+    CSessionKeys keys(LoopbackEndpoints(), log_);
+    GameKeys out{"HUGE", "OKEY", "PF", "old", "old"};
+    EXPECT_EQ(keys.RequestGameKeys(out), static_cast<int>(CURLE_FILESIZE_EXCEEDED));
+    EXPECT_EQ(out.uid, "old");
+    EXPECT_EQ(panel_.Lines(), std::vector<std::string>{"网络超时，服务器未返回数据！"});
+}
+
 TEST_F(SessionKeysTest, KeepAliveCarriesTheAccount)
 {
     CSessionKeys keys(LoopbackEndpoints(), log_);
-    EXPECT_EQ(keys.KeepAlive(12345, "abc"), 0);
-    EXPECT_EQ(keys.KeepAlive(12345, "other"), 403);
+    const std::atomic<bool> never{false};
+    EXPECT_EQ(keys.KeepAlive(12345, "abc", never), 0);
+    EXPECT_EQ(keys.KeepAlive(12345, "other", never), 403);
     EXPECT_TRUE(panel_.Lines().empty());
 }
 

@@ -66,7 +66,8 @@ TEST_F(ClientRoadTest, PasswordToGameSessionKeysAndKeepAlive)
     const auto [uid, secret] = issuer.Issued(kPlain);
     EXPECT_EQ(game.uid, uid);
     EXPECT_EQ(game.secret, secret);
-    EXPECT_EQ(keys.KeepAlive(kPlain, skey), 0);
+    const std::atomic<bool> never{false};
+    EXPECT_EQ(keys.KeepAlive(kPlain, skey, never), 0);
     EXPECT_EQ(web.Sessions().KeepAlives(kPlain), 1);
     EXPECT_EQ(web.Sessions().Violations(kPlain), 0) << web.Sessions().LastViolation(kPlain);
     EXPECT_EQ(web.Sessions().Violations(0), 0) << web.Sessions().LastViolation(0);

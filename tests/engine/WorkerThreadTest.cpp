@@ -1,14 +1,14 @@
-#include "logic/ScanThread.h"
+#include "logic/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-TEST(ScanThread, BoundedWaitGivesUpWhileTheBodyRunsAndALaterWaitCollectsIt)
+TEST(WorkerThread, BoundedWaitGivesUpWhileTheBodyRunsAndALaterWaitCollectsIt)
 {
     std::atomic<bool> release{false};
     std::atomic<int> pumped{0};
-    ScanThread thread;
+    WorkerThread thread;
     ASSERT_TRUE(thread.Start([&] {
         while (!release)
             std::this_thread::yield();

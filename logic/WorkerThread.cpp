@@ -1,14 +1,14 @@
-#include "logic/ScanThread.h"
+#include "logic/WorkerThread.h"
 
 #include <chrono>
 
-ScanThread::~ScanThread()
+WorkerThread::~WorkerThread()
 {
     if (thread_.joinable())
         thread_.join();
 }
 
-bool ScanThread::Start(std::function<void()> body)
+bool WorkerThread::Start(std::function<void()> body)
 {
     {
         std::lock_guard lock(mutex_);
@@ -26,13 +26,13 @@ bool ScanThread::Start(std::function<void()> body)
     return true;
 }
 
-bool ScanThread::Running() const
+bool WorkerThread::Running() const
 {
     std::lock_guard lock(mutex_);
     return running_;
 }
 
-bool ScanThread::WaitPumping(const EventPump& pump, int maxRounds)
+bool WorkerThread::WaitPumping(const EventPump& pump, int maxRounds)
 {
     for (int round = 0; maxRounds <= 0 || round < maxRounds; ++round) {
         {
@@ -49,7 +49,7 @@ bool ScanThread::WaitPumping(const EventPump& pump, int maxRounds)
     return true;
 }
 
-void ScanThread::JoinEnded()
+void WorkerThread::JoinEnded()
 {
     // Only ever called once the body has returned, so the join is short.
     if (thread_.joinable())

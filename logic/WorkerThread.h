@@ -8,15 +8,15 @@
 // waits, it serves whatever synchronous calls the awaited thread makes.
 using EventPump = std::function<void()>;
 
-// The one worker thread of an account's scan. The owner must have asked the
-// body to end and waited for it (WaitPumping with no round limit) before the
-// handle goes; the destructor then only joins.
-class ScanThread {
+// One worker thread of an account: its scan, or the keep-alive beside it.
+// The owner must have asked the body to end and waited for it (WaitPumping
+// with no round limit) before the handle goes; the destructor then only joins.
+class WorkerThread {
 public:
-    ScanThread() = default;
-    ScanThread(const ScanThread&) = delete;
-    ScanThread& operator=(const ScanThread&) = delete;
-    ~ScanThread();
+    WorkerThread() = default;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+    ~WorkerThread();
 
     // Starts body on a new thread; false while an earlier body still runs.
     bool Start(std::function<void()> body);
