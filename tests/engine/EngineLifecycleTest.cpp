@@ -225,4 +225,80 @@ TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
     EXPECT_EQ(HandshakeCount(peer), 0u);
 }
 
+TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    rig.login.hangKeepAlive = true;
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    // Paused, so that no wait time-out starts a new session meanwhile.
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
+    // The first keep-alive starts after 300 s and never answers; the
+    // heartbeats go on every 10 s, and no second keep-alive piles up.
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(rig.clock.RunFor(100'000));
+    ASSERT_TRUE(peer.WaitUntil(
+        [&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
+    EXPECT_EQ(rig.login.keepAlives.load(), 1);
+
+    rig.clock.Release();
+    rig.runner->StopScan();
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+    EXPECT_EQ(rig.login.keepAlivesCancelled.load(), 1);
+}
+
+TEST(EngineLifecycle, AReconnectionRetriesWithAGrowingDelayUntilItGetsThrough)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    // The key service fails for a while after the connection broke.
+    rig.login.result = -1;
+    peer.DropConnection();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
+    const std::vector<int> delays = {5, 10, 20, 40, 80, 160, 300, 300};
+    for (size_t i = 0; i < delays.size(); ++i) {
+        const std::string line =
+            "重新连接失败，" + std::to_string(delays[i]) + "秒后第" + std::to_string(i + 1) + "次重试...";
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+        ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(line) == 1; })) << line;
+        ASSERT_TRUE(rig.clock.RunFor(delays[i] * 1000 - 1'000));
+    }
+    EXPECT_EQ(rig.runner->RunState(), EngineRunState::Running);
+    EXPECT_EQ(rig.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
+    rig.login.result = 0;
+    ASSERT_TRUE(rig.clock.RunFor(2'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 9);
+}
+
+TEST(EngineLifecycle, AFloodWhilePausedIsDroppedAndTheSessionStartsOverAtResume)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    MsePlayerInfo player;
+    player.set_name(std::string(30000, 'x'));
+    for (int i = 0; i < 300; ++i)
+        peer.Send(kMsePlayerInfo, player);
+    ASSERT_TRUE(rig.clock.RunFor(10'000));
+    EXPECT_EQ(rig.runner->RunState(), EngineRunState::Paused);
+    EXPECT_EQ(HandshakeCount(peer), 1u) << "paused: nothing is done about it yet";
+
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_EQ(rig.panel.Count("收到的数据过多，正在重新加载..."), 1);
+    EXPECT_EQ(rig.panel.Count("更新用户信息成功！"), 0);
+}
+
 } // namespace

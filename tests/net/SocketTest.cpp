@@ -11,9 +11,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <netinet/in.h>
+#include <net/if.h>
 #include <netinet/tcp.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -241,4 +245,78 @@ TEST(GameConnectionSetup, ConnectFailsWhenRefusedOrAlreadyOpen)
     ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
     EXPECT_FALSE(sock.Connect("127.0.0.1", peer.Port()));
     EXPECT_EQ(sock.PeerAddress(), "127.0.0.1");
+}
+
+TEST_F(GameConnection, AFloodPastTheQueueBoundEmptiesItAndIsReportedOnce)
+{
+    // Nobody pops, as while the account is paused: 200 packets of 30000
+    // bytes pass the bound once; the queue keeps none of them.
+    const Bytes big = Packet(569, Bytes(29992, 0x55));
+    const Bytes small = Packet(582, {0x08, 0x01});
+    peer.Write(small);
+    for (int i = 0; i < 200; ++i)
+        peer.Write(big);
+    ASSERT_TRUE(WaitFor([&] { return sock.TakeOverflow(); }));
+    peer.Write(small);
+    peer.ClosePeer();
+    ASSERT_TRUE(WaitFor([&] { return panel.connectionLost > 0; }));
+    Bytes packet;
+    EXPECT_EQ(sock.PopPacket(packet), 0) << "packets after an overflow are dropped too";
+    EXPECT_TRUE(sock.TakeOverflow()) << "the last packet was dropped";
+    EXPECT_FALSE(sock.TakeOverflow());
+}
+
+namespace {
+
+// Switches the loopback of the calling thread's network namespace.
+bool SetLoopbackUp(bool up)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok) {
+        request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
+        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TEST(GameConnectionDeadPeer, APeerGoneWithoutClosingIsNoticedWithoutTheRoundsTimeOut)
+{
+    // In a network namespace of its own (only this thread's), the loopback
+    // can be taken down under an open connection: from then on nothing
+    // arrives, not even a FIN, as when the server's machine loses power.
+    bool isolated = false;
+    int lost = 0;
+    std::thread([&] {
+        if (::unshare(CLONE_NEWNET) != 0 || !SetLoopbackUp(true))
+            return;
+        isolated = true;
+        LoopbackPeer peer;
+        RecordingPanel panel;
+        CVendraSock sock(&panel);
+        sock.SetDeadPeerTime(2000);
+        ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+        peer.Accept();
+        ASSERT_EQ(sock.StartReceiver(), 0);
+        ASSERT_TRUE(SetLoopbackUp(false));
+        // The engine's heartbeats keep going out meanwhile.
+        const Bytes heartbeat = Packet(1051, {0x08, 0x01});
+        PollUntil(
+            [&] {
+                sock.Send(heartbeat.data(), int(heartbeat.size()));
+                return panel.connectionLost > 0;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(100));
+        lost = panel.connectionLost;
+        sock.Close();
+    }).join();
+    if (!isolated)
+        GTEST_SKIP() << "no network namespace of our own here";
+    EXPECT_EQ(lost, 1);
 }
