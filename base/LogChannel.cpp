@@ -1,6 +1,7 @@
 #include "base/LogChannel.h"
 
 #include "base/AccountPanel.h"
+#include "base/PeerText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,9 +15,11 @@ void LogChannel::SetPanel(IAccountPanel* panel)
 
 void LogChannel::Write(const std::string& text)
 {
+    // Lines often carry names from the server; a line stays one line.
+    const std::string line = WithoutControls(text);
     std::lock_guard<std::mutex> guard(lock_);
     if (panel_ != nullptr)
-        panel_->AppendLog(text);
+        panel_->AppendLog(line);
 }
 
 void LogChannel::Writef(const char* format, ...)

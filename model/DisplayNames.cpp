@@ -1,5 +1,6 @@
 #include "model/DisplayNames.h"
 
+#include "base/PeerText.h"
 #include "model/CDataConfig.h"
 
 #include <array>
@@ -111,7 +112,7 @@ std::string DisplayText(const std::string& utf8)
             at += length;
         }
     }
-    return text;
+    return WithoutControls(text);
 }
 
 } // namespace DisplayNames

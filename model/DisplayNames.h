@@ -20,7 +20,7 @@ std::string GoodsKindName(int32_t goodsKind);
 std::string RewardName(const CDataConfig& data, int32_t rewardId);
 
 // A name that came from the server as UTF-8, made fit for display: bytes
-// that are not well-formed UTF-8 become "?".
+// that are not well-formed UTF-8 and control characters become "?".
 std::string DisplayText(const std::string& utf8);
 
 } // namespace DisplayNames

@@ -74,7 +74,7 @@ TEST(DisplayNames, RewardsPreferTheFixedNamesThenTheGoodsTable)
 
 namespace {
 
-TEST(DisplayNames, ServerTextKeepsWellFormedUtf8AndMarksTheRest)
+TEST(DisplayNames, ServerTextKeepsWellFormedUtf8AndMarksTheRestAndControls)
 {
     const struct {
         std::string in;
@@ -87,6 +87,10 @@ TEST(DisplayNames, ServerTextKeepsWellFormedUtf8AndMarksTheRest)
         {"\xED\xA0\x80", "???"},       // surrogate
         {"\xFF\xFE", "??"},
         {"\xE5\xBA\x97\x80", "店?"},   // stray continuation byte
+        {"阿一\r\n[12:00:00] 伪造", "阿一??[12:00:00] 伪造"}, // a forged log line
+        {"\x1b[2J名字\x07", "?[2J名字?"},                      // a terminal escape, a bell
+        {"a\xC2\x9B" "31m\x7F", "a?31m?"},                   // C1 escape, delete
+        {"\xC2\xA0\t", "\xC2\xA0?"},                         // no-break space stays
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayNames::DisplayText(c.in), c.out) << c.in;
