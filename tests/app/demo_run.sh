@@ -81,7 +81,7 @@ done
 grep -q "^20260001 .*连接服务器成功！" again.txt || { echo "the second run did not connect:"; cat again.txt; exit 1; }
 cp config.xml running.xml
 status=0
-"$bin/vendra" --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
+timeout 20 "$bin/vendra" --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q "vendra: 程序已在运行，请勿重复启动" refused.txt ||
   { echo "a second program was not refused ($status):"; cat refused.txt; exit 1; }
 cmp -s config.xml running.xml && [ ! -e logs/20260003 ] && [ ! -e captcha.bmp ] ||
