@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kLogFileFailed = "日志文件写入失败：";
+constexpr const char* kLogFileFailed = "日志文件无法写入：";
 
 } // namespace
 

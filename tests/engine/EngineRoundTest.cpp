@@ -385,7 +385,7 @@ TEST(EngineRound, ALogFileThatCannotBeMadeIsToldOnceAsALineAndTheStatus)
     const std::vector<std::string> lines = rig.panel.Lines();
     ASSERT_EQ(lines.size(), 3u);
     const std::string& told = lines[0];
-    EXPECT_EQ(told.rfind("日志文件写入失败：logs/123456/", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("日志文件无法写入：logs/123456/", 0), 0u) << told;
     EXPECT_TRUE(told.ends_with(".txt: cannot be opened: Not a directory")) << told;
     EXPECT_EQ(lines[1], "A");
     EXPECT_EQ(lines[2], "B");

@@ -143,8 +143,8 @@ TEST_F(ActivityLogFile, ALinkPlantedAnywhereOnThePathIsRefusedNeverWrittenThroug
         ActivityLog log(clock);
         EXPECT_EQ(log.Open(workDir.string(), 12345678), -1);
         EXPECT_EQ(log.Append("line"), "[09:05:07] line");
-        EXPECT_EQ(log.TakeFailure(),
-                  std::string(kName) + ": cannot be opened: a symbolic link is in its place, and links are not followed");
+        EXPECT_EQ(log.TakeFailure(), std::string(kName) + ": cannot be opened: a symbolic link is in its place, "
+                                                          "and links are not followed");
         EXPECT_EQ(ReadFile(elsewhere / "victim.txt"), "victim");
         size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(elsewhere))
