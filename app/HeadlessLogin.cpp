@@ -1,17 +1,29 @@
 #include "app/HeadlessLogin.h"
 
 #include "app/Terminal.h"
+#include "config/AtomicFile.h"
 #include "login/CWebLogin.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
+constexpr const char* kCaptchaFile = "captcha.bmp";
+
 // The captcha's text as typed for its picture; empty when nobody answers.
-std::string AskCaptcha(const std::string& image)
+// The picture replaces whatever is in its place, a planted link included,
+// and never reaches another file through it.
+std::string AskCaptcha(const std::string& image, std::string& error)
 {
-    std::ofstream("captcha.bmp", std::ios::binary | std::ios::trunc) << image;
-    return terminal::ReadLine("验证码 (captcha.bmp): ", false).value_or("");
+    if (AtomicFile(kCaptchaFile).Commit(image, 0600) != 0) {
+        error = std::string(kCaptchaFile) + ": cannot be written: " + std::strerror(errno);
+        return {};
+    }
+    const std::string typed = terminal::ReadLine(std::string("验证码 (") + kCaptchaFile + "): ", false).value_or("");
+    if (typed.empty())
+        error = "this account needs a captcha, and nobody typed it";
+    return typed;
 }
 
 } // namespace
@@ -30,11 +42,9 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
             outcome.error = "网络请求失败，请重试！";
             return outcome;
         }
-        form.verify_code = AskCaptcha(image);
-        if (form.verify_code.empty()) {
-            outcome.error = "this account needs a captcha, and nobody typed it";
+        form.verify_code = AskCaptcha(image, outcome.error);
+        if (form.verify_code.empty())
             return outcome;
-        }
     }
     const LoginReport report = login.Login(form);
     if (report.result != 0) {

@@ -93,11 +93,14 @@ Working folder: the folder the program is started in, normally the build's
 bin/ folder, which holds:
   config.xml               saved accounts, settings and endpoints; with
                            world="embedded" (the shipped default) the program
-                           runs its own simulated world on loopback
+                           runs its own simulated world on loopback. A build
+                           copies the shipped one only when there is none
   xml/                     the game data: items.xml, promotion.xml,
                            SpecialGuest.xml
   world.json, accounts.json  the embedded world's stores and login accounts
   logs/<QQ number>/<date>.txt  each account's activity log
   captcha.bmp              a captcha to read, when a login asks for one
+  vendra.lock              held while the program runs: a second program
+                           in the same folder is refused
 )";
 }

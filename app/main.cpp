@@ -42,12 +42,15 @@ void PrintBanner(const Options& options, const StartupData& startup)
               << "Logs: logs/<QQ number>/<date>.txt in this folder. Ctrl+C stops.\n";
 }
 
-// The saved password value when config.xml has one, else the one typed.
+// The saved password value when config.xml has one, else the one typed;
+// a saved one that cannot be read is said before the prompt.
 std::optional<std::string> PasswordFor(CGameConfig& config, uint32_t uin)
 {
     const auto saved = config.saved_accounts.find(uin);
     if (saved != config.saved_accounts.end() && !saved->second.empty())
         return saved->second;
+    if (const std::string reason = config.UnreadablePassword(uin); !reason.empty())
+        std::cerr << "QQ " << uin << ": " << CGameConfig::kUnreadablePasswordText << " (" << reason << ")\n";
     return terminal::ReadLine("QQ " + std::to_string(uin) + " 密码: ", true);
 }
 
@@ -88,9 +91,10 @@ int main(int argc, char** argv)
         account.view = std::make_unique<ConsoleView>(uin);
         account.runner = std::make_unique<CAccountRunner>(context, uin, login.skey,
                                                           startup.Config().GetSettings(uin), *account.view);
-        if (!account.runner->LogFileOpen())
-            ConsoleView::Print(std::to_string(uin) + " (the activity log file cannot be written; lines are only shown)");
         account.runner->ToggleScan();
+        // The login saved config.xml; a failure is the account's to show.
+        if (const std::string failure = startup.Config().TakeSaveFailure(); !failure.empty())
+            account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
     }
     if (accounts.empty()) {
         std::cerr << "vendra: no account is playing\n";

@@ -1,34 +1,31 @@
 #include "config/ActivityLog.h"
 
 #include "base/Clock.h"
+#include "base/PrivateFiles.h"
+#include "base/UniqueFd.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// A folder that exists already (as a folder or not) counts as made here;
-// opening the file below tells the difference.
-bool MakeFolder(const std::string& path)
+// Walks workDir/logs/<account>/ one folder at a time from the working
+// folder, so that a link anywhere below it is refused rather than followed.
+int OpenLogFile(const std::string& workDir, const std::string& account, const std::string& name)
 {
-    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    const UniqueFd work(::open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!work.Valid())
+        return -1;
+    const UniqueFd logs(OpenPrivateFolder(work.Get(), "logs"));
+    if (!logs.Valid())
+        return -1;
+    const UniqueFd folder(OpenPrivateFolder(logs.Get(), account.c_str()));
+    if (!folder.Valid())
+        return -1;
+    return OpenPrivateFile(folder.Get(), name.c_str(), O_CREAT | O_APPEND);
 }
 
 } // namespace
@@ -41,18 +38,20 @@ ActivityLog::~ActivityLog()
 
 int ActivityLog::Open(const std::string& workDir, uint32_t uin)
 {
-    const std::string logs = workDir + "/logs";
-    const std::string folder = logs + "/" + std::to_string(uin);
-    if (!MakeFolder(logs) || !MakeFolder(folder))
-        return -1;
-    const std::string path = folder + "/" + LocalTime("%Y-%m-%d.txt");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
+    const std::string account = std::to_string(uin);
+    const std::string name = LocalTime("%Y-%m-%d.txt");
+    const int fd = OpenLogFile(workDir, account, name);
+    const int error = errno;
     std::lock_guard<std::mutex> guard(lock_);
+    name_ = "logs/" + account + "/" + name;
+    if (fd < 0) {
+        Failed("cannot be opened: " + OpenErrorText(error));
+        return -1;
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = fd;
+    failing_ = false;
     return 0;
 }
 
@@ -61,11 +60,29 @@ std::string ActivityLog::Append(const std::string& text)
     std::lock_guard<std::mutex> guard(lock_);
     // Stamped under the lock, so that the file's order is the order of the stamps.
     std::string line = LocalTime("[%H:%M:%S] ") + text;
-    // Unbuffered: each line reaches the file with its own write call. A failed
-    // write is not reported; the line still reaches the list.
-    if (fd_ >= 0)
-        WriteAll(fd_, line + "\r\n");
+    // Unbuffered: each line reaches the file with its own write call. A
+    // failed write keeps the line in the list all the same.
+    if (fd_ >= 0) {
+        if (ops_.WriteAll(fd_, line + "\r\n") != 0) {
+            if (!failing_)
+                Failed("cannot be written: " + std::string(std::strerror(errno)));
+            failing_ = true;
+        } else {
+            failing_ = false;
+        }
+    }
     return line;
+}
+
+std::string ActivityLog::TakeFailure()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(failure_, std::string());
+}
+
+void ActivityLog::Failed(const std::string& what)
+{
+    failure_ = name_ + ": " + what;
 }
 
 std::string ActivityLog::LocalTime(const char* format) const

@@ -31,28 +31,7 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
-ssize_t AtomicFile::Ops::Write(int fd, const void* data, size_t size)
-{
-    return ::write(fd, data, size);
-}
-
-int AtomicFile::Ops::Sync(int fd)
-{
-    return ::fsync(fd);
-}
-
-int AtomicFile::Ops::Rename(const char* from, const char* to, bool noReplace)
-{
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, noReplace ? RENAME_NOREPLACE : 0);
-}
-
-AtomicFile::Ops& AtomicFile::SystemOps()
-{
-    static Ops ops;
-    return ops;
-}
-
-AtomicFile::AtomicFile(std::string path, Ops& ops) : path_(std::move(path)), ops_(ops) {}
+AtomicFile::AtomicFile(std::string path, FileOps& ops) : path_(std::move(path)), ops_(ops) {}
 
 int AtomicFile::Commit(std::string_view bytes, mode_t mode) const
 {
@@ -64,32 +43,22 @@ int AtomicFile::Create(std::string_view bytes, mode_t mode) const
     return Write(bytes, mode, true);
 }
 
-int AtomicFile::WriteAll(int fd, std::string_view bytes) const
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ops_.Write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return -1;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-}
-
 int AtomicFile::Write(std::string_view bytes, mode_t mode, bool noReplace) const
 {
     std::string temp = path_ + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
+    // mkostemp opens with O_CREAT | O_EXCL, which never follows a link.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
     temp = name.data();
 
+    // lstat: a link in the file's place lends no mode of what it points at.
     struct stat old {};
-    const mode_t newMode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode;
-    bool ok = ::fchmod(fd, newMode) == 0 && WriteAll(fd, bytes) == 0 && ops_.Sync(fd) == 0;
+    const bool replaces = ::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t newMode = replaces ? (old.st_mode & mode & 07777) : mode;
+    bool ok = ::fchmod(fd, newMode) == 0 && ops_.WriteAll(fd, bytes) == 0 && ops_.Sync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ops_.Rename(temp.c_str(), path_.c_str(), noReplace) == 0;
     if (!ok) {

@@ -142,7 +142,7 @@ CGameConfig& CGameConfig::Instance()
     return config;
 }
 
-CGameConfig::CGameConfig(std::string path, std::string keyPath, AtomicFile::Ops& ops)
+CGameConfig::CGameConfig(std::string path, std::string keyPath, FileOps& ops)
     : file_(std::move(path), ops), protector_(std::move(keyPath))
 {
 }
@@ -194,16 +194,40 @@ int CGameConfig::LoadBytes(std::string_view bytes)
     return 0;
 }
 
+std::string CGameConfig::ReadPassword(const char* stored, std::optional<Unreadable>& unreadable)
+{
+    const std::string value = stored ? stored : "";
+    std::string digest = protector_.Unprotect(value);
+    if (digest.empty() && !value.empty())
+        unreadable = Unreadable{value, protector_.LastError()};
+    else
+        unreadable.reset();
+    return digest;
+}
+
 void CGameConfig::ReadUsers(const TiXmlElement& users)
 {
     last_uin = ReadUin(users.Attribute("id"));
-    const char* passwd = users.Attribute("passwd");
-    last_passwd = protector_.Unprotect(passwd ? passwd : "");
+    last_passwd = ReadPassword(users.Attribute("passwd"), unreadable_last_);
     // Every element from the first user on counts, whatever its name.
     for (const TiXmlElement* user = users.FirstChildElement("user"); user; user = user->NextSiblingElement()) {
-        const char* value = user->Attribute("passwd");
-        saved_accounts[ReadUin(user->Attribute("id"))] = protector_.Unprotect(value ? value : "");
+        const uint32_t uin = ReadUin(user->Attribute("id"));
+        std::optional<Unreadable> unreadable;
+        saved_accounts[uin] = ReadPassword(user->Attribute("passwd"), unreadable);
+        if (unreadable)
+            unreadable_[uin] = std::move(*unreadable);
+        else
+            unreadable_.erase(uin);
     }
+}
+
+std::string CGameConfig::UnreadablePassword(uint32_t uin) const
+{
+    const auto entry = unreadable_.find(uin);
+    const auto saved = saved_accounts.find(uin);
+    if (entry == unreadable_.end() || saved == saved_accounts.end() || !saved->second.empty())
+        return {};
+    return entry->second.reason;
 }
 
 void CGameConfig::ReadItems(const TiXmlElement& etc)
@@ -221,11 +245,11 @@ int CGameConfig::Save()
     TiXmlElement* users = main ? main->FirstChildElement("users") : nullptr;
     if (!users) {
         last_error_ = file_.Path() + ": nothing loaded to save into";
-        return -1;
+        return Failed();
     }
     if (WriteUsers(*users) != 0) {
-        last_error_ = "the password key can neither be read nor made";
-        return -1;
+        last_error_ = "the password key can neither be read nor made: " + protector_.LastError();
+        return Failed();
     }
     WriteItems(*main);
 
@@ -235,10 +259,33 @@ int CGameConfig::Save()
     document_->Accept(&printer);
     std::string bytes = had_bom_ ? std::string(kBom) : std::string();
     bytes += printer.Str();
-    if (file_.Commit(bytes) != 0) {
+    // Private: the file holds the protected password values.
+    if (file_.Commit(bytes, 0600) != 0) {
         last_error_ = file_.Path() + ": cannot be written: " + std::strerror(errno);
-        return -1;
+        return Failed();
     }
+    save_failing_ = false;
+    return 0;
+}
+
+int CGameConfig::Failed()
+{
+    if (!save_failing_)
+        untold_save_failure_ = last_error_;
+    save_failing_ = true;
+    return -1;
+}
+
+std::string CGameConfig::TakeSaveFailure()
+{
+    return std::exchange(untold_save_failure_, std::string());
+}
+
+int CGameConfig::StoredValue(const std::string& digest, const Unreadable* kept, std::string& out)
+{
+    if (!digest.empty())
+        return protector_.Protect(digest, out);
+    out = kept ? kept->stored : std::string();
     return 0;
 }
 
@@ -248,16 +295,21 @@ int CGameConfig::WriteUsers(TiXmlElement& users)
     // changes nothing.
     std::string lastStored;
     std::vector<std::pair<uint32_t, std::string>> stored;
-    auto seal = [this](const std::string& digest, std::string& out) {
-        return digest.empty() ? 0 : protector_.Protect(digest, out);
-    };
-    if (seal(last_passwd, lastStored) != 0)
+    if (StoredValue(last_passwd, unreadable_last_ ? &*unreadable_last_ : nullptr, lastStored) != 0)
         return -1;
     for (const auto& [uin, digest] : saved_accounts) {
+        const auto kept = unreadable_.find(uin);
         stored.emplace_back(uin, std::string());
-        if (seal(digest, stored.back().second) != 0)
+        if (StoredValue(digest, kept == unreadable_.end() ? nullptr : &kept->second, stored.back().second) != 0)
             return -1;
     }
+    // A new password, or the account's removal, replaces a value that did not open.
+    if (!last_passwd.empty())
+        unreadable_last_.reset();
+    std::erase_if(unreadable_, [this](const auto& entry) {
+        const auto saved = saved_accounts.find(entry.first);
+        return saved == saved_accounts.end() || !saved->second.empty();
+    });
 
     users.SetAttribute("id", std::to_string(last_uin));
     users.SetAttribute("passwd", lastStored);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ public:
     // config.xml in the working folder, the user's own password key.
     static CGameConfig& Instance();
 
-    CGameConfig(std::string path, std::string keyPath, AtomicFile::Ops& ops = AtomicFile::SystemOps());
+    CGameConfig(std::string path, std::string keyPath, FileOps& ops = FileOps::System());
     ~CGameConfig();
     CGameConfig(const CGameConfig&) = delete;
     CGameConfig& operator=(const CGameConfig&) = delete;
@@ -35,14 +36,28 @@ public:
     int Load();
     // What Load does with the file's bytes.
     int LoadBytes(std::string_view bytes);
-    // Writes the store back by commit. Does nothing and returns -1 when no
-    // document was loaded, it has no main/users, a password cannot be
-    // protected or the file cannot be written; the old file then stays whole.
+    // Writes the store back by commit, private to the user (0600). Does
+    // nothing and returns -1 when no document was loaded, it has no
+    // main/users, a password cannot be protected or the file cannot be
+    // written; the old file then stays whole and LastError says why.
     int Save();
+    // Why the last save failed, when that has not been asked yet: the first
+    // failure is told, the ones after it are not until a save succeeds.
+    std::string TakeSaveFailure();
+    // What the user is told before that reason.
+    static constexpr const char* kSaveFailedText = "配置文件保存失败：";
     // The account's record, made with the defaults when it has none.
     AccountSettings& GetSettings(uint32_t uin);
 
     const std::string& LastError() const { return last_error_; }
+
+    // Why the saved password of uin, present in the file, cannot be read
+    // (another user's key, a lost or refused key); empty when it reads or
+    // there is none. Such a value is written back as it stands until a new
+    // password (or the account's removal) replaces it.
+    std::string UnreadablePassword(uint32_t uin) const;
+    // What the user is told once for such an account, before typing.
+    static constexpr const char* kUnreadablePasswordText = "保存的密码无法读取，请重新输入密码";
 
     uint32_t last_uin = 0;
     // Password values hold the digest itself (or nothing); only the file
@@ -53,14 +68,30 @@ public:
     Endpoints endpoints;
 
 private:
+    // A stored value as it stood in the file, and why it does not open.
+    struct Unreadable {
+        std::string stored;
+        std::string reason;
+    };
+
+    std::string ReadPassword(const char* stored, std::optional<Unreadable>& unreadable);
+    // The value to write for digest: sealed, or kept as it stood when the
+    // digest is empty because the stored value did not open.
+    int StoredValue(const std::string& digest, const Unreadable* kept, std::string& out);
     void ReadUsers(const TiXmlElement& users);
     void ReadItems(const TiXmlElement& etc);
     int WriteUsers(TiXmlElement& users);
     void WriteItems(TiXmlElement& main);
+    // Notes a failed save (LastError), to be told once; returns -1.
+    int Failed();
 
     AtomicFile file_;
     ProtectedValue protector_;
     std::unique_ptr<TiXmlDocument> document_;
     bool had_bom_ = false;
     std::string last_error_;
+    std::string untold_save_failure_;
+    bool save_failing_ = false;
+    std::optional<Unreadable> unreadable_last_;
+    std::map<uint32_t, Unreadable> unreadable_;
 };

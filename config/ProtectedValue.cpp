@@ -1,5 +1,7 @@
 #include "config/ProtectedValue.h"
 
+#include "base/PrivateFiles.h"
+#include "base/UniqueFd.h"
 #include "config/AtomicFile.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -27,7 +30,7 @@ bool IsHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-int MakePrivateFolder(const std::string& keyPath)
+int MakeKeyFolder(const std::string& keyPath)
 {
     const std::filesystem::path folder = std::filesystem::path(keyPath).parent_path();
     if (folder.empty())
@@ -69,27 +72,59 @@ bool ProtectedValue::IsPlainDigest(std::string_view value)
     return value.size() == kDigestLength && std::all_of(value.begin(), value.end(), IsHex);
 }
 
+int ProtectedValue::Fail(const std::string& error)
+{
+    error_ = error;
+    return -1;
+}
+
+// The folder is opened first and the key inside it, each without following
+// a link, so that what was checked is what is read.
 int ProtectedValue::LoadKey(bool create)
 {
     if (have_key_)
         return 0;
     if (key_path_.empty())
-        return -1;
-    const int fd = ::open(key_path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        std::array<unsigned char, kKeyBytes + 1> buffer{};
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        ::close(fd);
-        if (got == static_cast<ssize_t>(kKeyBytes)) {
-            std::copy_n(buffer.begin(), kKeyBytes, key_.begin());
-            have_key_ = true;
-        }
-        sodium_memzero(buffer.data(), buffer.size());
-        return have_key_ ? 0 : -1;
-    }
-    if (!create || errno != ENOENT || MakePrivateFolder(key_path_) != 0)
-        return -1;
+        return Fail("the password key has no folder: neither XDG_CONFIG_HOME nor HOME names one");
+    const std::filesystem::path path(key_path_);
+    const std::string folderPath = path.has_parent_path() ? path.parent_path().string() : ".";
+    if (create && MakeKeyFolder(key_path_) != 0)
+        return Fail(folderPath + ": cannot be made: " + std::strerror(errno));
+    const UniqueFd folder(OpenFolderNoFollow(AT_FDCWD, folderPath.c_str()));
+    if (!folder.Valid())
+        return Fail(folderPath + ": " + OpenErrorText(errno));
+    std::string reason;
+    if (CheckPrivate(folder.Get(), reason) != 0)
+        return Fail(folderPath + ": " + reason);
+    // Non-blocking: a pipe planted in the key's place must not hang the program.
+    const UniqueFd key(::openat(folder.Get(), path.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!key.Valid() && errno == ENOENT && create)
+        return MakeKey();
+    if (!key.Valid())
+        return Fail(key_path_ + ": " + OpenErrorText(errno));
+    return ReadKey(key.Get());
+}
 
+int ProtectedValue::ReadKey(int fd)
+{
+    std::string reason;
+    struct stat info {};
+    if (CheckPrivate(fd, reason) != 0)
+        return Fail(key_path_ + ": " + reason);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail(key_path_ + ": not a regular file");
+    std::array<unsigned char, kKeyBytes + 1> buffer{};
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == static_cast<ssize_t>(kKeyBytes)) {
+        std::copy_n(buffer.begin(), kKeyBytes, key_.begin());
+        have_key_ = true;
+    }
+    sodium_memzero(buffer.data(), buffer.size());
+    return have_key_ ? 0 : Fail(key_path_ + ": not a password key of " + std::to_string(kKeyBytes) + " bytes");
+}
+
+int ProtectedValue::MakeKey()
+{
     randombytes_buf(key_.data(), key_.size());
     std::string bytes(reinterpret_cast<const char*>(key_.data()), key_.size());
     const int made = AtomicFile(key_path_).Create(bytes, 0600);
@@ -100,7 +135,7 @@ int ProtectedValue::LoadKey(bool create)
         return 0;
     }
     // Another process made the key first: use that one.
-    return error == EEXIST ? LoadKey(false) : -1;
+    return error == EEXIST ? LoadKey(false) : Fail(key_path_ + ": cannot be made: " + std::strerror(error));
 }
 
 std::string ProtectedValue::Unprotect(std::string_view stored)
@@ -111,13 +146,19 @@ std::string ProtectedValue::Unprotect(std::string_view stored)
     size_t length = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), stored.data(), stored.size(), nullptr, &length, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        length < kHeader + crypto_secretbox_MACBYTES || sealed[0] != kVersion || LoadKey(false) != 0)
+        length < kHeader + crypto_secretbox_MACBYTES || sealed[0] != kVersion) {
+        Fail("the saved value is damaged");
+        return {};
+    }
+    if (LoadKey(false) != 0)
         return {};
     std::string digest(length - kHeader - crypto_secretbox_MACBYTES, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(digest.data()), sealed.data() + kHeader,
                                    length - kHeader, sealed.data() + 1, key_.data()) != 0 ||
-        !IsPlainDigest(digest))
+        !IsPlainDigest(digest)) {
+        Fail("the saved value was sealed with another key (another user's, or one that was lost)");
         return {};
+    }
     return digest;
 }
 

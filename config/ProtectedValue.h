@@ -3,6 +3,9 @@
 // them: each digest is sealed with a random per-user key that lives in the
 // user's configuration folder, readable by its owner only. A file copied to
 // another user or machine keeps its layout but its digests no longer open.
+// A key (or its folder) that is a symbolic link, belongs to another user or
+// is open to others is refused, not used: whoever could plant or read it
+// could open the digests.
 
 #include <array>
 #include <string>
@@ -25,18 +28,26 @@ public:
     static bool IsPlainDigest(std::string_view value);
 
     // The digest a stored value holds: a plain digest as it stands, a sealed
-    // one opened; empty for an empty value and for one that does not open.
+    // one opened; empty for an empty value and for one that does not open
+    // (LastError then says why).
     std::string Unprotect(std::string_view stored);
 
     // Seals `digest` into `stored` (Base64 text). Returns 0, or -1 when the
-    // key can neither be read nor made.
+    // key can neither be read nor made (LastError says why).
     int Protect(std::string_view digest, std::string& stored);
+
+    // Why the last Unprotect or Protect failed, naming the key's file or folder.
+    const std::string& LastError() const { return error_; }
 
 private:
     int LoadKey(bool create);
+    int ReadKey(int fd);
+    int MakeKey();
+    int Fail(const std::string& error);
 
     static constexpr size_t kKeyBytes = 32;
     std::string key_path_;
     std::array<unsigned char, kKeyBytes> key_{};
     bool have_key_ = false;
+    std::string error_;
 };

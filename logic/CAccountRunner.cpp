@@ -4,6 +4,12 @@
 
 #include <MsePacket.pb.h>
 
+namespace {
+
+constexpr const char* kLogFileFailed = "日志文件无法写入：";
+
+} // namespace
+
 CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, IAccountView& view)
     : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock)
@@ -26,6 +32,9 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
     engine.resolve = context.resolve;
     engine_ = std::make_unique<CVendraEngine>(std::move(engine));
     engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+    // The lines still reach the view; the user hears why the file stays empty.
+    if (const std::string failure = log_file_.TakeFailure(); !failure.empty())
+        ReportProblem(kLogFileFailed + failure);
 }
 
 CAccountRunner::~CAccountRunner()
@@ -85,8 +94,21 @@ void CAccountRunner::AppendLog(const std::string& text)
 {
     // One lock over stamping and showing, so that the view gets the lines in
     // the order of their stamps and of the file.
-    std::lock_guard guard(log_lock_);
-    view_.AppendLog(log_file_.Append(text));
+    std::string failure;
+    {
+        std::lock_guard guard(log_lock_);
+        view_.AppendLog(log_file_.Append(text));
+        failure = log_file_.TakeFailure();
+    }
+    // Told once per failure: the report's own line fails quietly.
+    if (!failure.empty())
+        ReportProblem(kLogFileFailed + failure);
+}
+
+void CAccountRunner::ReportProblem(const std::string& text)
+{
+    AppendLog(text);
+    SetStatus(text);
 }
 
 void CAccountRunner::SetStatus(const std::string& text)

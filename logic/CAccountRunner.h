@@ -60,6 +60,9 @@ public:
     void AppendLog(const std::string& text) override;
     // The account's status text, also shown in the account list.
     void SetStatus(const std::string& text) override;
+    // Something the user must hear of (a file that cannot be written): a log
+    // line and the status text.
+    void ReportProblem(const std::string& text);
     std::string Status() const;
 
     // UI thread: new settings take effect at the scan's next tick.
@@ -70,7 +73,6 @@ public:
     uint32_t Uin() const { return uin_; }
     EngineRunState RunState() const { return engine_->RunState(); }
     bool ScanRunning() const { return engine_->ScanRunning(); }
-    bool LogFileOpen() const { return log_file_.IsOpen(); }
     GameKeys Keys() const { return engine_->Keys(); }
     // The store page's data: the last state seen of a store, kept across sessions.
     std::optional<MseMapInfo> StoredScene(int index) const;

@@ -26,6 +26,8 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
                 FormatSpeed(StartupOptions::kMaxSpeed);
         return -1;
     }
+    if (lock_.Acquire(".", error) != 0)
+        return -1;
     // The order of the tables matters: promotions complete the goods.
     if (data_.LoadItems() != 0 || data_.LoadPromotions() != 0 || data_.LoadSpecialGuests() != 0) {
         error = data_.LastError();

@@ -2,13 +2,15 @@
 // What both fronts (the window and the headless program) load before the
 // first account: the game data tables in their order, config.xml, the
 // clock, the program's start time, the embedded world when config.xml asks
-// for it, and the endpoints in force. Runs in the program's working folder.
+// for it, and the endpoints in force. Runs in the program's working folder,
+// which it holds for itself first: a second program there ends at once.
 
 #include "base/Clock.h"
 #include "config/CGameConfig.h"
 #include "config/Endpoints.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
+#include "startup/InstanceLock.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,7 @@ public:
     AccountContext Accounts() const;
 
 private:
+    InstanceLock lock_;
     CGameConfig& config_;
     CDataConfig data_;
     std::unique_ptr<ScaledClock> scaled_;

@@ -10,7 +10,7 @@
 namespace {
 
 // Syncing every run would only slow the fuzzer down.
-class NoSyncOps : public AtomicFile::Ops {
+class NoSyncOps : public FileOps {
 public:
     int Sync(int) override { return 0; }
 };

@@ -3,12 +3,21 @@
 # password key of its own): two demo accounts in one process, until each
 # one's first welcome is judged perfect, then stops it as Ctrl+C does and
 # checks that it ended cleanly and kept both logs. Before that, the command
-# lines it must refuse.
+# lines it must refuse. After it, the user's data through the build's data
+# step and a second run, and a second program on the same folder refused.
+# Arguments: the program's folder, the source folder, cmake.
 set -euo pipefail
 bin=$1
+src=$2
+cmake=$3
 work=$(mktemp -d)
 trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp -r "$bin/xml" "$bin/config.xml" "$bin/world.json" "$bin/accounts.json" "$work"
+# What the build puts beside the program (the world's files come with it).
+install_data() {
+  "$cmake" -DDATA="$src/data" -DDEST="$1" -P "$src/cmake/CopyData.cmake"
+  cp "$bin/world.json" "$bin/accounts.json" "$1"
+}
+install_data "$work"
 cd "$work"
 export XDG_CONFIG_HOME="$work/config-home"
 
@@ -44,4 +53,43 @@ for uin in 20260001 20260002; do
   grep -q "【迎宾】完成！完美迎宾！" logs/$uin/*.txt || { echo "no activity log file for $uin"; exit 1; }
 done
 [ "$status" -eq 0 ] || { echo "the program ended with $status"; exit 1; }
+
+# The login saved both accounts, private to the user, as are the logs.
+mode() { stat -c %a "$1"; }
+grep -q '<user id="20260001"' config.xml && grep -q '<user id="20260002"' config.xml ||
+  { echo "the logins saved no accounts:"; cat config.xml; exit 1; }
+[ "$(mode config.xml)" = 600 ] || { echo "config.xml is $(mode config.xml)"; exit 1; }
+for path in logs logs/*; do [ "$(mode "$path")" = 700 ] || { echo "$path is $(mode "$path")"; exit 1; }; done
+for path in logs/*/*.txt; do [ "$(mode "$path")" = 600 ] || { echo "$path is $(mode "$path")"; exit 1; }; done
+
+# A setting the user changed survives what a rebuild does to the folder.
+sed -i 's/\(<item uin="20260001"[^>]*\) rescan_interval="[0-9]*"/\1 rescan_interval="7"/' config.xml
+grep -q 'uin="20260001".* rescan_interval="7"' config.xml || { echo "the test's edit failed"; exit 1; }
+cp config.xml saved.xml
+install_data "$work"
+cmp -s config.xml saved.xml || { echo "the build's data step replaced the saved config.xml"; exit 1; }
+
+# A second run keeps the first run's accounts and settings; meanwhile a
+# second program on the same folder is refused and writes nothing.
+"$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > again.txt 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  grep -q "^20260001 .*连接服务器成功！" again.txt && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "^20260001 .*连接服务器成功！" again.txt || { echo "the second run did not connect:"; cat again.txt; exit 1; }
+cp config.xml running.xml
+status=0
+timeout 20 "$bin/vendra" --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "vendra: 程序已在运行，请勿重复启动" refused.txt ||
+  { echo "a second program was not refused ($status):"; cat refused.txt; exit 1; }
+cmp -s config.xml running.xml && [ ! -e logs/20260003 ] && [ ! -e captcha.bmp ] ||
+  { echo "the refused program wrote"; exit 1; }
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "the second run ended with $status"; cat again.txt; exit 1; }
+grep -q '<user id="20260002"' config.xml && grep -q 'uin="20260001".* rescan_interval="7"' config.xml ||
+  { echo "the second run lost the first run's accounts or settings:"; cat config.xml; exit 1; }
 echo "demo run: ok"

@@ -9,18 +9,50 @@
 
 namespace {
 
-TEST(AtomicFileTest, CommitReplacesTheFileAndKeepsItsMode)
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(AtomicFileTest, CommitReplacesTheFileAndKeepsItsModeNarrowedToTheOneAskedFor)
+{
+    const struct {
+        mode_t old, asked, expected;
+    } cases[] = {
+        {0644, 0600, 0600}, // a shipped file that others could read becomes private
+        {0400, 0600, 0400}, // a file the user made read-only stays so
+        {0640, 0644, 0640},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("config.xml");
+        WriteFile(path, "first");
+        ASSERT_EQ(::chmod(path.c_str(), c.old), 0);
+        ASSERT_EQ(AtomicFile(path).Commit("second", c.asked), 0);
+        EXPECT_EQ(ReadFile(path), "second");
+        EXPECT_EQ(ModeOf(path), c.expected) << std::oct << c.old;
+        EXPECT_EQ(dir.Names(), std::set<std::string>{"config.xml"});
+    }
+}
+
+TEST(AtomicFileTest, ALinkInTheFilesPlaceIsReplacedNeverWrittenThrough)
 {
     TempDir dir;
+    const std::string victim = dir.File("victim");
     const std::string path = dir.File("config.xml");
-    ASSERT_EQ(AtomicFile(path).Commit("first", 0640), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    ASSERT_EQ(AtomicFile(path).Commit("second"), 0);
-    EXPECT_EQ(ReadFile(path), "second");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(dir.Names(), std::set<std::string>{"config.xml"});
+    WriteFile(victim, "someone else's");
+    ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+
+    EXPECT_EQ(AtomicFile(path).Create("key", 0600), -1) << "a link counts as a file that exists";
+    ASSERT_EQ(AtomicFile(path).Commit("mine"), 0);
+    EXPECT_EQ(ReadFile(victim), "someone else's");
+    EXPECT_EQ(ModeOf(victim), 0666u);
+    EXPECT_EQ(ReadFile(path), "mine");
+    EXPECT_EQ(ModeOf(path), 0600u) << "neither the link's nor its target's mode";
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"config.xml", "victim"}));
 }
 
 TEST(AtomicFileTest, CreateNeverOverwritesAnExistingFile)

@@ -1,8 +1,11 @@
 #include "config/CGameConfig.h"
 
+#include "tests/support/FailingFileOps.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -39,7 +42,7 @@ protected:
     std::string KeyPath() const { return dir_.File("key/password.key"); }
 
     // A store over a config.xml holding `xml`.
-    std::unique_ptr<CGameConfig> StoreWith(const std::string& xml, AtomicFile::Ops& ops = AtomicFile::SystemOps())
+    std::unique_ptr<CGameConfig> StoreWith(const std::string& xml, FileOps& ops = FileOps::System())
     {
         WriteFile(ConfigPath(), xml);
         auto store = std::make_unique<CGameConfig>(ConfigPath(), KeyPath(), ops);
@@ -199,19 +202,47 @@ TEST_F(CGameConfigTest, TwoSavesDifferOnlyInTheProtectedValues)
     EXPECT_EQ(first.find(kDigest), std::string::npos);
 }
 
-TEST_F(CGameConfigTest, ValuesSealedWithAnotherKeyReadEmpty)
+TEST_F(CGameConfigTest, ValuesThatDoNotOpenAreSaidAndKeptUntilReplaced)
 {
     auto config = StoreWith("<main><users id=\"0\" /></main>");
     config->last_uin = 123456;
     config->last_passwd = kDigest;
-    config->saved_accounts[123456] = kDigest;
+    config->saved_accounts = {{123456, kDigest}, {234567, kDigest}, {345678, kDigest}, {456789, ""}};
     ASSERT_EQ(config->Save(), 0);
+    const std::string sealed = ReadFile(ConfigPath());
 
-    CGameConfig elsewhere(ConfigPath(), dir_.File("other/password.key"));
+    // Another user's key (or a lost one): the values read empty and are said.
+    const std::string otherKey = dir_.File("other/password.key");
+    CGameConfig elsewhere(ConfigPath(), otherKey);
     ASSERT_EQ(elsewhere.Load(), 0);
     EXPECT_EQ(elsewhere.last_uin, 123456u);
     EXPECT_EQ(elsewhere.last_passwd, "");
     EXPECT_EQ(elsewhere.saved_accounts.at(123456), "");
+    EXPECT_EQ(elsewhere.UnreadablePassword(123456), dir_.File("other") + ": No such file or directory");
+    EXPECT_EQ(elsewhere.UnreadablePassword(456789), "") << "nothing was saved for it";
+    EXPECT_EQ(elsewhere.UnreadablePassword(999999), "");
+
+    // A save keeps every one of them as it stood.
+    ASSERT_EQ(elsewhere.Save(), 0);
+    EXPECT_EQ(ReadFile(ConfigPath()), sealed);
+
+    // A new password replaces one, a removal drops another.
+    elsewhere.saved_accounts[234567] = kLegacyDigest;
+    elsewhere.saved_accounts.erase(345678);
+    ASSERT_EQ(elsewhere.Save(), 0);
+    EXPECT_EQ(elsewhere.UnreadablePassword(234567), "");
+
+    CGameConfig mine(ConfigPath(), KeyPath());
+    ASSERT_EQ(mine.Load(), 0);
+    EXPECT_EQ(mine.last_passwd, kDigest) << "kept values still open with the key that sealed them";
+    EXPECT_EQ(mine.saved_accounts.at(123456), kDigest);
+    EXPECT_EQ(mine.saved_accounts.at(234567), "");
+    EXPECT_EQ(mine.saved_accounts.count(345678), 0u);
+    CGameConfig theirs(ConfigPath(), otherKey);
+    ASSERT_EQ(theirs.Load(), 0);
+    EXPECT_EQ(theirs.saved_accounts.at(234567), kLegacyDigest);
+    EXPECT_NE(theirs.UnreadablePassword(123456).find("sealed with another key"), std::string::npos)
+        << theirs.UnreadablePassword(123456);
 }
 
 TEST_F(CGameConfigTest, SaveWithoutUsersOrWithoutAKeyWritesNothing)
@@ -233,49 +264,56 @@ TEST_F(CGameConfigTest, SaveWithoutUsersOrWithoutAKeyWritesNothing)
     EXPECT_EQ(ReadFile(ConfigPath()), users);
 }
 
-// Fails one step of a commit on purpose.
-class FailingOps : public AtomicFile::Ops {
-public:
-    enum class Step { Write, Sync, Rename };
-    explicit FailingOps(Step step) : step_(step) {}
-
-    ssize_t Write(int fd, const void* data, size_t size) override
-    {
-        // Half of the bytes land, then the disk is full.
-        if (step_ != Step::Write)
-            return Ops::Write(fd, data, size);
-        if (wrote_)
-            return Fail(ENOSPC);
-        wrote_ = true;
-        return Ops::Write(fd, data, size / 2);
-    }
-    int Sync(int fd) override { return step_ == Step::Sync ? Fail(EIO) : Ops::Sync(fd); }
-    int Rename(const char* from, const char* to, bool noReplace) override
-    {
-        return step_ == Step::Rename ? Fail(EACCES) : Ops::Rename(from, to, noReplace);
-    }
-
-private:
-    static int Fail(int error)
-    {
-        errno = error;
-        return -1;
-    }
-    Step step_;
-    bool wrote_ = false;
-};
-
-TEST_F(CGameConfigTest, AFailedSaveLeavesTheOldFileWhole)
+TEST_F(CGameConfigTest, AFailedSaveLeavesTheOldFileWholeAndIsToldOnce)
 {
-    for (FailingOps::Step step : {FailingOps::Step::Write, FailingOps::Step::Sync, FailingOps::Step::Rename}) {
+    using Step = FailingFileOps::Step;
+    const struct {
+        Step step;
+        const char* reason;
+    } cases[] = {
+        {Step::Write, "No space left on device"},
+        {Step::Sync, "Input/output error"},
+        {Step::Rename, "Permission denied"},
+    };
+    for (const auto& [step, reason] : cases) {
+        SCOPED_TRACE(reason);
         const std::string before = Fixture("before_save.xml");
-        FailingOps ops(step);
+        FailingFileOps ops(step);
         auto config = StoreWith(before, ops);
         config->GetSettings(99999).rescan_interval = 1;
-        EXPECT_EQ(config->Save(), -1) << static_cast<int>(step);
-        EXPECT_EQ(ReadFile(ConfigPath()), before) << static_cast<int>(step);
-        EXPECT_EQ(dir_.Names(), (std::set<std::string>{"config.xml", "key"})) << static_cast<int>(step);
+        EXPECT_EQ(config->Save(), -1);
+        EXPECT_EQ(ReadFile(ConfigPath()), before);
+        EXPECT_EQ(dir_.Names(), (std::set<std::string>{"config.xml", "key"}));
+        EXPECT_EQ(config->TakeSaveFailure(), ConfigPath() + ": cannot be written: " + reason);
+        EXPECT_EQ(config->TakeSaveFailure(), "") << "told once";
+        EXPECT_EQ(config->Save(), -1);
+        EXPECT_EQ(config->TakeSaveFailure(), "") << "a failure that goes on is not told again";
+
+        ops.failing = Step::None;
+        EXPECT_EQ(config->Save(), 0);
+        EXPECT_EQ(config->TakeSaveFailure(), "");
+        ops.failing = step;
+        EXPECT_EQ(config->Save(), -1);
+        EXPECT_NE(config->TakeSaveFailure(), "") << "a success in between: the next failure is told";
     }
+}
+
+TEST_F(CGameConfigTest, TheSavedFileIsPrivateAndALinkInItsPlaceIsNotFollowed)
+{
+    const std::string victim = dir_.File("victim.xml");
+    const std::string shipped = "<main><users id=\"0\" /></main>";
+    WriteFile(victim, shipped);
+    ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), ConfigPath().c_str()), 0);
+    CGameConfig config(ConfigPath(), KeyPath());
+    ASSERT_EQ(config.Load(), 0);
+    config.last_passwd = kDigest;
+    ASSERT_EQ(config.Save(), 0) << config.LastError();
+    EXPECT_EQ(ReadFile(victim), shipped);
+    struct stat st {};
+    ASSERT_EQ(::lstat(ConfigPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "it holds the protected password values";
 }
 
 } // namespace

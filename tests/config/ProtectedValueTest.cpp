@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -78,6 +82,55 @@ TEST(ProtectedValueTest, ProtectFailsWhenNoKeyCanBeMade)
     std::string stored = "unchanged";
     EXPECT_EQ(value.Protect(kDigest, stored), -1);
     EXPECT_EQ(stored, "unchanged");
+}
+
+TEST(ProtectedValueTest, AKeyOrFolderThatIsNotTheUsersAloneIsRefusedNeverUsed)
+{
+    constexpr uid_t kOtherUser = 4242;
+    using Spoil = std::function<bool(const std::string& folder, const std::string& key)>;
+    auto moveAside = [](const std::string& path) {
+        return ::rename(path.c_str(), (path + ".real").c_str()) == 0 &&
+               ::symlink((path + ".real").c_str(), path.c_str()) == 0;
+    };
+    const struct {
+        const char* what;
+        Spoil spoil;
+        const char* says;
+    } cases[] = {
+        {"key open to others", [](auto&, auto& key) { return ::chmod(key.c_str(), 0640) == 0; },
+         "password.key: is open to other users (mode 0640)"},
+        {"folder open to others", [](auto& folder, auto&) { return ::chmod(folder.c_str(), 0755) == 0; },
+         "kestrune: is open to other users (mode 0755)"},
+        {"key of another user", [](auto&, auto& key) { return ::chown(key.c_str(), kOtherUser, -1) == 0; },
+         "password.key: belongs to another user (uid 4242)"},
+        {"folder of another user",
+         [](auto& folder, auto&) { return ::chown(folder.c_str(), kOtherUser, -1) == 0; },
+         "kestrune: belongs to another user (uid 4242)"},
+        {"key is a link", [&](auto&, auto& key) { return moveAside(key); },
+         "password.key: a symbolic link is in its place"},
+        {"folder is a link", [&](auto& folder, auto&) { return moveAside(folder); },
+         "kestrune: a symbolic link is in its place"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.File("kestrune");
+        const std::string keyPath = folder + "/password.key";
+        std::string sealed;
+        ASSERT_EQ(ProtectedValue(keyPath).Protect(kDigest, sealed), 0);
+        const std::string key = ReadFile(keyPath);
+        if (!c.spoil(folder, keyPath))
+            GTEST_SKIP() << "cannot set up: " << std::strerror(errno) << " (ownership needs root)";
+
+        ProtectedValue value(keyPath);
+        EXPECT_EQ(value.Unprotect(sealed), "");
+        EXPECT_NE(value.LastError().find(c.says), std::string::npos) << value.LastError();
+        std::string stored = "unchanged";
+        EXPECT_EQ(value.Protect(kDigest, stored), -1);
+        EXPECT_EQ(stored, "unchanged");
+        EXPECT_NE(value.LastError().find(c.says), std::string::npos) << value.LastError();
+        EXPECT_EQ(ReadFile(keyPath), key) << "the refused key is left as it is";
+    }
 }
 
 // Sets or clears an environment variable for one scope.

@@ -4,6 +4,7 @@
 #include "EngineHarness.h"
 
 #include "model/DisplayNames.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,28 @@ TEST(EngineRound, ButtonsCaptionsStatusAndLinesFollowTheRunState)
 
     EXPECT_EQ(CAccountRunner::FormatStats({120, 35, 1, 1, 4}),
               (StatsTexts{"金币：120", "经验：35", "完美迎宾/迎宾：1/1", "口碑：4"}));
+}
+
+// The user hears once why the activity log file stays empty; the lines
+// still come.
+TEST(EngineRound, ALogFileThatCannotBeMadeIsToldOnceAsALineAndTheStatus)
+{
+    TempDir work;
+    WriteFile(work.File("logs"), "a file where the folder should be");
+    EngineRig rig(1);
+    rig.context.work_dir = work.File("");
+    rig.Runner().AppendLog("A");
+    rig.runner->AppendLog("B");
+
+    const std::vector<std::string> lines = rig.panel.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string& told = lines[0];
+    EXPECT_EQ(told.rfind("日志文件无法写入：logs/123456/", 0), 0u) << told;
+    EXPECT_TRUE(told.ends_with(".txt: cannot be opened: Not a directory")) << told;
+    EXPECT_EQ(lines[1], "A");
+    EXPECT_EQ(lines[2], "B");
+    EXPECT_EQ(rig.panel.Status(), told);
+    EXPECT_EQ(rig.panel.StatusCount(told), 1);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "base/Clock.h"
 #include "config/ActivityLog.h"
 #include "base/LogChannel.h"
+#include "tests/support/FailingFileOps.h"
 #include "tests/support/RecordingPanel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -40,6 +43,7 @@ protected:
     void TearDown() override { fs::remove_all(workDir); }
 
     fs::path LogPath() const { return workDir / "logs" / "12345678" / "2012-05-01.txt"; }
+    static constexpr const char* kName = "logs/12345678/2012-05-01.txt";
 
     fs::path workDir;
     ManualClock clock{kMorningMs};
@@ -79,8 +83,96 @@ TEST_F(ActivityLogFile, AccountFolderThatIsAPlainFileMeansNoFileButLinesStillCom
     ActivityLog log(clock);
     EXPECT_EQ(log.Open(workDir.string(), 12345678), -1);
     EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.TakeFailure(), std::string(kName) + ": cannot be opened: Not a directory");
+    EXPECT_EQ(log.TakeFailure(), "") << "told once";
     EXPECT_EQ(log.Append("still shown"), "[09:05:07] still shown");
     EXPECT_EQ(ReadFile(workDir / "logs" / "12345678"), "not a folder");
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST_F(ActivityLogFile, FoldersAndFileArePrivateAlsoWhenAnOlderBuildMadeThemOpen)
+{
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "made open before" : "made here");
+        fs::remove_all(workDir / "logs");
+        if (older) {
+            fs::create_directories(LogPath().parent_path());
+            std::ofstream(LogPath()) << "old line\r\n";
+            for (const fs::path& path : {workDir / "logs", LogPath().parent_path()})
+                ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(LogPath().c_str(), 0644), 0);
+        }
+        ActivityLog log(clock);
+        ASSERT_EQ(log.Open(workDir.string(), 12345678), 0);
+        log.Append("A");
+        EXPECT_EQ(ModeOf(workDir / "logs"), 0700u);
+        EXPECT_EQ(ModeOf(LogPath().parent_path()), 0700u);
+        EXPECT_EQ(ModeOf(LogPath()), 0600u);
+        EXPECT_EQ(ReadFile(LogPath()), std::string(older ? "old line\r\n" : "") + "[09:05:07] A\r\n");
+    }
+}
+
+TEST_F(ActivityLogFile, ALinkPlantedAnywhereOnThePathIsRefusedNeverWrittenThrough)
+{
+    // Each link points into `elsewhere`, where nothing may be written.
+    const fs::path elsewhere = workDir / "elsewhere";
+    const struct {
+        const char* what;
+        fs::path link;
+        fs::path target;
+    } cases[] = {
+        {"logs", workDir / "logs", elsewhere},
+        {"account folder", workDir / "logs" / "12345678", elsewhere},
+        {"log file", LogPath(), elsewhere / "victim.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(workDir / "logs");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        std::ofstream(elsewhere / "victim.txt") << "victim";
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.target, c.link);
+
+        ActivityLog log(clock);
+        EXPECT_EQ(log.Open(workDir.string(), 12345678), -1);
+        EXPECT_EQ(log.Append("line"), "[09:05:07] line");
+        EXPECT_EQ(log.TakeFailure(), std::string(kName) + ": cannot be opened: a symbolic link is in its place, "
+                                                          "and links are not followed");
+        EXPECT_EQ(ReadFile(elsewhere / "victim.txt"), "victim");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(elsewhere))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "nothing was made in the link's target";
+    }
+}
+
+TEST_F(ActivityLogFile, AFailingWriteIsToldOnceUntilAWriteSucceedsAgain)
+{
+    FailingFileOps disk(FailingFileOps::Step::None);
+    ActivityLog log(clock, disk);
+    ASSERT_EQ(log.Open(workDir.string(), 12345678), 0);
+    log.Append("A");
+    EXPECT_EQ(log.TakeFailure(), "");
+
+    disk.failing = FailingFileOps::Step::Write;
+    EXPECT_EQ(log.Append("B"), "[09:05:07] B") << "the line still reaches the list";
+    EXPECT_EQ(log.TakeFailure(), std::string(kName) + ": cannot be written: No space left on device");
+    log.Append("C");
+    EXPECT_EQ(log.TakeFailure(), "") << "not once per line";
+
+    disk.failing = FailingFileOps::Step::None;
+    log.Append("D");
+    EXPECT_EQ(log.TakeFailure(), "");
+    disk.failing = FailingFileOps::Step::Write;
+    log.Append("E");
+    EXPECT_NE(log.TakeFailure(), "") << "the disk filled up again";
 }
 
 TEST_F(ActivityLogFile, ConcurrentWritersNeverInterleaveWithinALine)
