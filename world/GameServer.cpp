@@ -10,9 +10,7 @@ constexpr auto kTickInterval = std::chrono::milliseconds(20);
 } // namespace
 
 GameServer::GameServer(WorldGame& game, Figures& figures, FaultSwitches& faults, LogSink log)
-    : acceptor_(io_),
-      tick_(io_),
-      parts_{game, figures, faults, std::move(log),
+    : parts_{game, figures, faults, std::move(log),
              [this](uint32_t uin, const std::shared_ptr<GameConnection>& c) { Attach(uin, c); },
              [this](uint32_t uin, const GameConnection* c) { Detach(uin, c); }}
 {
@@ -25,45 +23,50 @@ GameServer::~GameServer()
 
 int GameServer::Start(uint16_t port, int threads)
 {
-    if (!threads_.empty())
+    if (loop_)
         return -1;
+    auto loop = std::make_unique<Loop>();
     std::error_code ec;
     const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-    acceptor_.open(endpoint.protocol(), ec);
+    asio::ip::tcp::acceptor& acceptor = loop->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
     if (!ec)
-        acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
     if (!ec)
-        acceptor_.bind(endpoint, ec);
+        acceptor.bind(endpoint, ec);
     if (!ec)
-        acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        acceptor_.close(ec);
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
         return -1;
-    }
-    port_ = acceptor_.local_endpoint().port();
+    port_ = acceptor.local_endpoint().port();
+    loop_ = std::move(loop);
     Accept();
     ScheduleTick();
     for (int i = 0; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { io_.run(); });
+        threads_.emplace_back([this] { loop_->io.run(); });
     return 0;
 }
 
 void GameServer::Stop()
 {
-    if (threads_.empty())
+    if (!loop_)
         return;
-    io_.stop();
+    loop_->io.stop();
     for (std::thread& t : threads_)
         t.join();
     threads_.clear();
-    std::error_code ignored;
-    acceptor_.close(ignored);
+    // The connections live in the loop's pending handlers: they close with it.
+    loop_.reset();
+    std::lock_guard lock(mutex_);
+    for (const auto& [uin, connection] : connections_)
+        parts_.game.SetOnline(uin, false);
+    connections_.clear();
 }
 
 void GameServer::Accept()
 {
-    acceptor_.async_accept(asio::make_strand(io_), [this](std::error_code ec, asio::ip::tcp::socket socket) {
-        if (!acceptor_.is_open())
+    loop_->acceptor.async_accept(asio::make_strand(loop_->io), [this](std::error_code ec, asio::ip::tcp::socket socket) {
+        if (!loop_->acceptor.is_open())
             return;
         if (!ec)
             std::make_shared<GameConnection>(std::move(socket), parts_)->Start();
@@ -73,8 +76,8 @@ void GameServer::Accept()
 
 void GameServer::ScheduleTick()
 {
-    tick_.expires_after(kTickInterval);
-    tick_.async_wait([this](std::error_code ec) {
+    loop_->tick.expires_after(kTickInterval);
+    loop_->tick.async_wait([this](std::error_code ec) {
         if (ec)
             return;
         for (auto& [uin, message] : parts_.game.Tick())

@@ -6,6 +6,7 @@
 #include "world/GameConnection.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,9 +21,12 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     // Listens on 127.0.0.1 (port 0 picks a free one). 0 on success, -1 when
-    // the port cannot be bound or the server runs already.
+    // the port cannot be bound or the server runs already. A stopped server
+    // starts again, as a restarted one would, on the same port if asked.
     int Start(uint16_t port, int threads);
     uint16_t Port() const { return port_; }
+    // Ends like a server process: no more listening, and every client sees
+    // its connection close.
     void Stop();
     // Ends the connection of an account, as a server going away would.
     void Disconnect(uint32_t uin);
@@ -34,9 +38,13 @@ private:
     void Detach(uint32_t uin, const GameConnection* connection);
     std::shared_ptr<GameConnection> ConnectionOf(uint32_t uin);
 
-    asio::io_context io_;
-    asio::ip::tcp::acceptor acceptor_;
-    asio::steady_timer tick_;
+    // Made anew by every start: destroying it ends every connection.
+    struct Loop {
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor{io};
+        asio::steady_timer tick{io};
+    };
+    std::unique_ptr<Loop> loop_;
     ServerParts parts_;
     std::vector<std::thread> threads_;
     uint16_t port_ = 0;

@@ -110,4 +110,33 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
 INSTANTIATE_TEST_SUITE_P(Faults, FaultE2E, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
+// The game server goes away (every connection closed, nothing listening)
+// and comes back a while later on the same port.
+class ServerRestartE2E : public E2EFixture {};
+
+TEST_F(ServerRestartE2E, AReconnectionRetriesUntilTheServerIsBackAndTheRoundsGoOn)
+{
+    Player& p = AddPlayer(kUin, 2);
+    StartEngines();
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("连接服务器成功！") >= 1; }));
+    const uint16_t port = world->Server().Port();
+    world->Server().Stop();
+    const auto retries = [&] {
+        const std::vector<std::string> lines = p.panel.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("重新连接失败，"); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return retries() >= 3; }));
+    ASSERT_EQ(world->Server().Start(port, 2), 0);
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+
+    EXPECT_TRUE(p.runner->ScanRunning());
+    EXPECT_EQ(p.panel.Count(kReconnecting), 1);
+    EXPECT_EQ(p.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
+    EXPECT_TRUE(InOrder(p, {"重新连接失败，5秒后第1次重试...", "重新连接失败，10秒后第2次重试...",
+                            "重新连接失败，20秒后第3次重试...", "与服务器通信正常", "连接服务器成功！"}));
+    const world::AccountFigures f = world->Counts().Of(kUin);
+    EXPECT_EQ(f.violations, 0);
+    EXPECT_GE(f.perfectWelcomes, 1);
+}
+
 } // namespace
