@@ -5,7 +5,6 @@
 
 #include <vector>
 
-class FriendInfoLite;
 class MseActivetyGuest;
 class MseAddGuests;
 class MseBagInfo;
@@ -13,6 +12,7 @@ class MseFriendPointInfo;
 class MseMapInfo;
 class MsePlayerInfo;
 class MseShelfLevelUpList;
+struct FriendEntry;
 struct TimedEvent;
 
 class IAccountPages {
@@ -26,7 +26,7 @@ public:
     virtual void ShowCustomers(const MseAddGuests& customers, int storeIndex) = 0;
     // Bag, friends (in display order), timed events, shelf-upgrade workers.
     virtual void ShowBag(const MseBagInfo& bag) = 0;
-    virtual void ShowFriends(const std::vector<FriendInfoLite>& friends) = 0;
+    virtual void ShowFriends(const std::vector<FriendEntry>& friends) = 0;
     virtual void ShowEvents(const std::vector<TimedEvent>& events) = 0;
     virtual void ShowQueue(const MseShelfLevelUpList& queue) = 0;
     // Tycoon page: today's tycoons and the friendliness list.
@@ -42,7 +42,7 @@ public:
     void ShowCurrentStore(int) override {}
     void ShowCustomers(const MseAddGuests&, int) override {}
     void ShowBag(const MseBagInfo&) override {}
-    void ShowFriends(const std::vector<FriendInfoLite>&) override {}
+    void ShowFriends(const std::vector<FriendEntry>&) override {}
     void ShowEvents(const std::vector<TimedEvent>&) override {}
     void ShowQueue(const MseShelfLevelUpList&) override {}
     void ShowTycoons(const MseActivetyGuest&) override {}

@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 
 #include <exception>
-#include <vector>
 
 namespace {
 
@@ -22,6 +21,7 @@ constexpr int64_t kPausedTickMs = 1000;
 // Reconnection retries wait 5 s, then twice as long each time, up to 5 min.
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
+constexpr size_t kKeptBatchBytes = 64 * 1024;
 
 } // namespace
 
@@ -297,9 +297,13 @@ int CVendraEngine::ConnectServer(bool sayFailure)
 
 void CVendraEngine::DrainPackets()
 {
-    std::vector<uint8_t> packet;
-    while (socket_->PopPacket(packet) == 1)
-        PacketCheck::CheckAndDispatch(packet.data(), static_cast<int>(packet.size()), *session_);
+    socket_->TakePackets(batch_);
+    ForEachPacket(batch_, [this](const uint8_t* packet, int size) {
+        PacketCheck::CheckAndDispatch(packet, size, *session_);
+    });
+    // A rare large batch (a long friend list) need not stay with the account.
+    if (batch_.capacity() > kKeptBatchBytes)
+        PacketBatch().swap(batch_);
 }
 
 void CVendraEngine::CloseSocket()

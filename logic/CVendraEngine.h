@@ -9,6 +9,7 @@
 #include "config/AccountSettings.h"
 #include "logic/EngineRunState.h"
 #include "logic/IEnginBase.h"
+#include "net/PacketBatch.h"
 #include "logic/WorkerThread.h"
 #include "session/GameClock.h"
 
@@ -134,6 +135,7 @@ private:
     AccountSettings settings_;
     uint64_t settings_version_ = 0;
     std::unique_ptr<CVendraSock> socket_;
+    PacketBatch batch_;
     std::unique_ptr<GameSession> session_;
     std::string server_ip;
 

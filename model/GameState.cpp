@@ -37,14 +37,3 @@ ItemOnMap* GameState::FindShelf(const std::string& id)
     }
     return nullptr;
 }
-
-std::vector<const FriendInfoLite*> GameState::FriendsByLevel() const
-{
-    std::vector<const FriendInfoLite*> ordered;
-    ordered.reserve(friends.size());
-    for (const auto& [uid, friendInfo] : friends)
-        ordered.push_back(&friendInfo);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const FriendInfoLite* a, const FriendInfoLite* b) { return a->level() > b->level(); });
-    return ordered;
-}

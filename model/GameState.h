@@ -5,6 +5,8 @@
 // the stores seen (scenes), which the store page reads on the UI thread and
 // which the engine keeps across connections.
 
+#include "model/FriendList.h"
+
 #include <MsePacket.pb.h>
 
 #include <cstdint>
@@ -40,12 +42,10 @@ struct GameState {
     MsePriceList prices;
     MsePathFind paths;
     std::map<int32_t, BagItem> bag;
-    std::map<std::string, FriendInfoLite> friends;
+    FriendList friends;
     std::set<int32_t> needed_goods;
     std::string own_uid;
 
     // The first map item of the current store with this id, or nullptr.
     ItemOnMap* FindShelf(const std::string& id);
-    // The friends by level, highest first; equal levels keep the uid order.
-    std::vector<const FriendInfoLite*> FriendsByLevel() const;
 };

@@ -57,6 +57,9 @@ protected:
     virtual void ReceiveLoop() = 0;
 
     bool Closing() const { return closing_.load(); }
+    // Receive thread: bytes arrived that ReceiveExact has not handed out yet,
+    // so that the next read needs no wait.
+    bool HasReadAhead() const { return readPos_ < readEnd_; }
 
 private:
     // Reads whatever is there, up to the read-ahead size: one system call

@@ -11,15 +11,12 @@ CVendraSock::~CVendraSock()
     Close();
 }
 
-int CVendraSock::PopPacket(std::vector<uint8_t>& out)
+size_t CVendraSock::TakePackets(PacketBatch& batch)
 {
+    batch.clear();
     std::lock_guard<std::mutex> guard(queueLock_);
-    if (queue_.empty())
-        return 0;
-    out = std::move(queue_.front());
-    queue_.pop_front();
-    queuedBytes_ -= out.size();
-    return 1;
+    batch.swap(queue_);
+    return batch.size();
 }
 
 int CVendraSock::SendHandshake(const std::string& uid, const std::string& secret)
@@ -37,20 +34,18 @@ void CVendraSock::OnReceive(const uint8_t* data, int length)
 {
     const auto size = static_cast<size_t>(length);
     std::lock_guard<std::mutex> guard(queueLock_);
-    if (!dropping_ && queuedBytes_ + size > kMaxQueuedBytes) {
+    if (!dropping_ && queue_.size() + size > kMaxQueuedBytes) {
         dropping_ = true;
-        queue_.clear();
-        queuedBytes_ = 0;
+        PacketBatch().swap(queue_);
     }
     if (dropping_) {
         overflowed_ = true;
         return;
     }
     try {
-        queue_.emplace_back(data, data + length);
-        queuedBytes_ += size;
+        queue_.insert(queue_.end(), data, data + length);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the packet is lost and the round's wait time-out recovers.
+        // Out of memory: the packets are lost and the round's wait time-out recovers.
     }
 }
 
@@ -62,11 +57,25 @@ void CVendraSock::OnConnectionEvent(int code, const std::string&)
 
 void CVendraSock::ReceiveLoop()
 {
+    // The packets cut from what one read brought are handed over together,
+    // just before the reader would wait for more.
+    PacketBatch batch;
+    const auto handOver = [&] {
+        if (!batch.empty())
+            OnReceive(batch.data(), static_cast<int>(batch.size()));
+        batch.clear();
+    };
     try {
-        PacketReader::ReadPackets([this](uint8_t* buffer, int n) { return ReceiveExact(buffer, n); },
-                                  [this](const uint8_t* packet, int size) { OnReceive(packet, size); });
+        PacketReader::ReadPackets(
+            [&](uint8_t* buffer, int n) {
+                if (!HasReadAhead())
+                    handOver();
+                return ReceiveExact(buffer, n);
+            },
+            [&](const uint8_t* packet, int size) { batch.insert(batch.end(), packet, packet + size); });
     } catch (const std::bad_alloc&) {
         // No room for the receive buffer: the connection is as good as broken.
     }
+    handOver();
     OnConnectionEvent(kConnectionBroken, PeerAddress());
 }

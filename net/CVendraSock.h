@@ -5,10 +5,10 @@
 // closes it.
 
 #include "net/CSocketComm.h"
+#include "net/PacketBatch.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,9 +25,10 @@ public:
     // fit many times over.
     static constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 
-    // Engine thread: moves the oldest queued packet (header included) into
-    // out. 1 when there was one, else 0.
-    int PopPacket(std::vector<uint8_t>& out);
+    // Engine thread: every packet queued so far, in arrival order, replaces
+    // what batch held (its buffer is reused for the next batch). The number
+    // of bytes taken.
+    size_t TakePackets(PacketBatch& batch);
     // True once when packets were dropped: a packet that would pass the
     // bound empties the queue, and every later packet is dropped too, so
     // that the owner starts over with a new connection rather than go on
@@ -39,6 +40,7 @@ public:
     int SendHandshake(const std::string& uid, const std::string& secret);
 
 protected:
+    // Receive thread: queues what the reader cut since the last hand-over.
     void OnReceive(const uint8_t* data, int length) override;
     void OnConnectionEvent(int code, const std::string& peer) override;
     void ReceiveLoop() override;
@@ -46,8 +48,7 @@ protected:
 private:
     IAccountPanel* const panel_;
     std::mutex queueLock_;
-    std::deque<std::vector<uint8_t>> queue_;
-    size_t queuedBytes_ = 0;
+    PacketBatch queue_;
     bool dropping_ = false; // under queueLock_
     std::atomic<bool> overflowed_{false};
 };

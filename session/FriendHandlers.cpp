@@ -20,13 +20,8 @@ int GameSession::OnMseFriendList(const uint8_t* body, int length)
     MseFriendList list;
     if (!DecodeBody(*this, list, body, length))
         return -1;
-    for (const FriendInfoLite& friendInfo : list.friendlist())
-        state.friends[friendInfo.uid()] = friendInfo;
-    std::vector<FriendInfoLite> shown;
-    shown.reserve(state.friends.size());
-    for (const FriendInfoLite* friendInfo : state.FriendsByLevel())
-        shown.push_back(*friendInfo);
-    Pages().ShowFriends(shown);
+    state.friends.Merge(list.friendlist());
+    Pages().ShowFriends(state.friends.ByLevel());
     return 0;
 }
 
@@ -44,8 +39,8 @@ int GameSession::OnMseVisit(const uint8_t* body, int length)
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
     round_step = kStepVisitFriend;
-    auto known = state.friends.find(visit.visiteduid());
-    const std::string& name = known != state.friends.end() ? known->second.nickname() : visit.visiteduid();
+    const FriendEntry* known = state.friends.Find(visit.visiteduid());
+    const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
     return 0;
 }

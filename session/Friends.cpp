@@ -26,8 +26,8 @@ void GameSession::StepBuildVisitList()
 {
     if (rebuild_visit_list) {
         visit_list.clear();
-        for (const FriendInfoLite* friendInfo : state.FriendsByLevel())
-            visit_list.push_back(friendInfo->uid());
+        for (const FriendEntry& friendInfo : state.friends.ByLevel())
+            visit_list.push_back(friendInfo.uid);
         visit_cursor = 0;
         rebuild_visit_list = 0;
     }

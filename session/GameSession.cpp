@@ -14,8 +14,8 @@ int GameSession::SendCommand(const std::string& name, const uint8_t* body, int l
     if (size < 0)
         return -1;
     requestLength_ = size;
-    if (connection_ != nullptr)
-        connection_->Send(request_.data(), size);
+    if (connection_ != nullptr && connection_->Send(request_.data(), size) > 0)
+        step_watch.progressed = true;
     return 0;
 }
 
@@ -42,5 +42,9 @@ int GameSession::SendHeartbeat()
 {
     MceHeartbeat heartbeat;
     heartbeat.set_update(true);
-    return SendRequest(heartbeat);
+    // Keeping the line alive is no progress of the round.
+    const bool progressed = step_watch.progressed;
+    const int result = SendRequest(heartbeat);
+    step_watch.progressed = progressed;
+    return result;
 }

@@ -131,9 +131,13 @@ public:
     int pending_restocks = 0;
     std::deque<SetGood> restock_queue;
     int bad_welcomes = 0;
+    // The wait time-out's watch: the step seen at the last tick's end, and
+    // when the round last made progress (a step that moved, a request that
+    // went out; heartbeats do not count).
     struct StepWatch {
         int step = 0;
         int64_t time = 0;
+        bool progressed = false;
     } step_watch;
     int64_t last_switch_time = 0;
     WelcomeStats welcome_stats;

@@ -149,10 +149,13 @@ void GameSession::CheckWaitTimeout()
                          (round_step == kStepAfterWelcome && tycoon_mode && !have_tycoons);
     if (!waiting)
         return;
+    // Measured from the round's last progress, so that a long run of visits
+    // or store switches, each waiting for its answer, is never cut off.
     const int64_t now = NowSeconds();
-    if (round_step != step_watch.step) {
+    if (round_step != step_watch.step || step_watch.progressed) {
         step_watch.step = round_step;
         step_watch.time = now;
+        step_watch.progressed = false;
     } else if (now - step_watch.time > kWaitTimeoutSeconds) {
         step_watch.time = now;
         Log().Write("等待超时，正在重新加载...");

@@ -1,5 +1,5 @@
 // Receive path throughput over loopback: the game connection's receive
-// thread, queue and pop, against a plain loop that only reads the same byte
+// thread, batches and the walk over their packets, against a plain loop that only reads the same byte
 // stream from a socket (the limit). Compare items_per_second (packets per
 // second) of the two at equal packet size, from one run:
 //   bench_net --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -94,7 +94,7 @@ void SetCounters(benchmark::State& state, int packets)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kStreamBytes / state.range(0)) * state.range(0));
 }
 
-void BM_ReceiveQueuePop(benchmark::State& state)
+void BM_ReceiveBatches(benchmark::State& state)
 {
     const int packetSize = static_cast<int>(state.range(0));
     const int packets = kStreamBytes / packetSize;
@@ -106,16 +106,17 @@ void BM_ReceiveQueuePop(benchmark::State& state)
     sock.StartReceiver();
     {
         Sender sender(server, stream);
-        std::vector<uint8_t> packet;
+        PacketBatch batch;
         for (auto _ : state) {
             sender.Go();
             for (int got = 0; got < packets;) {
-                if (sock.PopPacket(packet) == 1)
-                    ++got;
-                else
+                if (sock.TakePackets(batch) == 0)
                     std::this_thread::yield();
+                ForEachPacket(batch, [&](const uint8_t* packet, int) {
+                    benchmark::DoNotOptimize(packet);
+                    ++got;
+                });
             }
-            benchmark::DoNotOptimize(packet.data());
         }
         sock.Close();
     }
@@ -158,7 +159,7 @@ void BM_ReadLimit(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReceiveQueuePop)->Arg(14)->Arg(2000)->UseRealTime();
+BENCHMARK(BM_ReceiveBatches)->Arg(14)->Arg(2000)->UseRealTime();
 BENCHMARK(BM_ReadLimit)->Arg(14)->Arg(2000)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -45,7 +45,7 @@ void RecordingPages::ShowBag(const MseBagInfo& b)
     bag = b;
 }
 
-void RecordingPages::ShowFriends(const std::vector<FriendInfoLite>& f)
+void RecordingPages::ShowFriends(const std::vector<FriendEntry>& f)
 {
     calls.push_back("ShowFriends");
     friends = f;

@@ -25,7 +25,7 @@ public:
     void ShowCurrentStore(int storeIndex) override;
     void ShowCustomers(const MseAddGuests& customers, int storeIndex) override;
     void ShowBag(const MseBagInfo& bag) override;
-    void ShowFriends(const std::vector<FriendInfoLite>& friends) override;
+    void ShowFriends(const std::vector<FriendEntry>& friends) override;
     void ShowEvents(const std::vector<TimedEvent>& events) override;
     void ShowQueue(const MseShelfLevelUpList& queue) override;
     void ShowTycoons(const MseActivetyGuest& tycoons) override;
@@ -40,7 +40,7 @@ public:
     MseShelfLevelUpList queue;
     MseActivetyGuest tycoons;
     MseFriendPointInfo friendPoints;
-    std::vector<FriendInfoLite> friends;
+    std::vector<FriendEntry> friends;
     std::vector<TimedEvent> events;
     int storeIndex = -100;
 };

@@ -25,6 +25,15 @@ struct HandlerCase {
 };
 
 void NoSetup(HandlerHarness&) {}
+
+void AddFriend(GameSession& session, const std::string& uid, const std::string& nickname)
+{
+    MseFriendList piece;
+    FriendInfoLite& entry = *piece.add_friendlist();
+    entry.set_uid(uid);
+    entry.set_nickname(nickname);
+    session.state.friends.Merge(piece.friendlist());
+}
 void NoCheck(HandlerHarness&) {}
 
 // The store with index 2: a decoration, a level-3 fruit shelf "s1" holding 10
@@ -216,16 +225,16 @@ const HandlerCase kCases[] = {
       "获得【礼品券 +2】【金币 +500】【未知 +1】"},
      21, {}, [](HandlerHarness& h) { EXPECT_EQ(h.panel.toggles, 1); }},
     {"visit sends the helps left before its line", {{"MseVisit", "MseVisit"}}, 23,
-     [](HandlerHarness& h) { h.session.state.friends["F1"].set_nickname("阿一"); }, {"访问好友【阿一】..."}, 25,
+     [](HandlerHarness& h) { AddFriend(h.session, "F1", "阿一"); }, {"访问好友【阿一】..."}, 25,
      {"MceHelpFriendFake", "MceHelpFriendFake", "MceHelpFriendFake"},
      [](HandlerHarness& h) {
          EXPECT_GT(h.panel.requestLengthAtLine.at(0), 0) << "the line came before the helps";
-         EXPECT_EQ(h.session.state.friends.size(), 1u);
+         EXPECT_EQ(h.session.state.friends.Size(), 1u);
      }},
     {"visit announcing more helps than a day has", {{"MseVisit", "MseVisit.greedy"}}, 23, NoSetup, {"访问好友【F1】..."}, 25,
      std::vector<std::string>(10, "MceHelpFriendFake"), NoCheck},
     {"visit of a uid not among the friends", {{"MseVisit", "MseVisit.stranger"}}, 7, NoSetup, {"访问好友【F9】..."}, 25, {},
-     [](HandlerHarness& h) { EXPECT_TRUE(h.session.state.friends.empty()); }},
+     [](HandlerHarness& h) { EXPECT_TRUE(h.session.state.friends.Empty()); }},
     {"fresh shelves replace by id and add the new", {{"MseFreshShelf", "MseFreshShelf"}}, 7, InStore2, {}, 7, {},
      [](HandlerHarness& h) {
          const MseMapInfo& scene = h.session.state.scene;
@@ -270,11 +279,12 @@ const HandlerCase kCases[] = {
     {"friends merge and show by level", {{"MseFriendList", "MseFriendList.first"}, {"MseFriendList", "MseFriendList.second"}},
      3, NoSetup, {}, 3, {},
      [](HandlerHarness& h) {
-         ASSERT_EQ(h.session.state.friends.size(), 3u);
-         EXPECT_EQ(h.session.state.friends["F1"].nickname(), "阿一改名");
+         ASSERT_EQ(h.session.state.friends.Size(), 3u);
+         ASSERT_NE(h.session.state.friends.Find("F1"), nullptr);
+         EXPECT_EQ(h.session.state.friends.Find("F1")->nickname, "阿一改名");
          std::vector<std::string> shown;
-         for (const FriendInfoLite& f : h.pages.friends)
-             shown.push_back(f.uid());
+         for (const FriendEntry& f : h.pages.friends)
+             shown.push_back(f.uid);
          EXPECT_EQ(shown, (std::vector<std::string>{"F2", "F3", "F1"}));
      }},
     {"unlocked guests' needs", {{"MseUnLockInfo", "MseUnLockInfo"}}, 2, NoSetup, {}, 2, {},

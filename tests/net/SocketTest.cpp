@@ -130,10 +130,10 @@ protected:
     std::vector<Bytes> PopPackets(size_t count)
     {
         std::vector<Bytes> packets;
-        Bytes packet;
+        PacketBatch batch;
         WaitFor([&] {
-            while (sock.PopPacket(packet) == 1)
-                packets.push_back(packet);
+            sock.TakePackets(batch);
+            ForEachPacket(batch, [&](const uint8_t* packet, int size) { packets.emplace_back(packet, packet + size); });
             return packets.size() >= count || panel.connectionLost > 0;
         });
         return packets;
@@ -206,8 +206,8 @@ TEST(GameConnectionBroken, LengthShorterThanTheHeaderEndsTheConnection)
         sock.StartReceiver();
         peer.Write(Join({Header(length, 580), Packet(580, {})}));
         ASSERT_TRUE(WaitFor([&] { return panel.connectionLost > 0; })) << length;
-        Bytes packet;
-        EXPECT_EQ(sock.PopPacket(packet), 0) << length;
+        PacketBatch batch;
+        EXPECT_EQ(sock.TakePackets(batch), 0u) << length;
         sock.Close();
         EXPECT_EQ(panel.connectionLost, 1) << length;
     }
@@ -260,8 +260,8 @@ TEST_F(GameConnection, AFloodPastTheQueueBoundEmptiesItAndIsReportedOnce)
     peer.Write(small);
     peer.ClosePeer();
     ASSERT_TRUE(WaitFor([&] { return panel.connectionLost > 0; }));
-    Bytes packet;
-    EXPECT_EQ(sock.PopPacket(packet), 0) << "packets after an overflow are dropped too";
+    PacketBatch batch;
+    EXPECT_EQ(sock.TakePackets(batch), 0u) << "packets after an overflow are dropped too";
     EXPECT_TRUE(sock.TakeOverflow()) << "the last packet was dropped";
     EXPECT_FALSE(sock.TakeOverflow());
 }

@@ -29,9 +29,11 @@ void SetReceived(GameSession& session)
 
 void AddFriend(GameSession& session, const std::string& uid, uint32_t level)
 {
-    FriendInfoLite& entry = session.state.friends[uid];
+    MseFriendList piece;
+    FriendInfoLite& entry = *piece.add_friendlist();
     entry.set_uid(uid);
     entry.set_level(level);
+    session.state.friends.Merge(piece.friendlist());
 }
 
 TEST(Round, WithEveryAutomationOffARoundGoesStraightToItsEnd)
@@ -201,7 +203,11 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
     GameSession& session = rig.session;
     session.round_step = 5;
     session.Step();
-    rig.clock.Advance(120'000);
+    // Heartbeats are no progress.
+    for (int i = 0; i < 12; ++i) {
+        rig.clock.Advance(10'000);
+        session.SendHeartbeat();
+    }
     session.Step();
     EXPECT_EQ(session.reload_requested, 0);
     rig.clock.Advance(1'000);
@@ -212,6 +218,27 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
     session.Step();
     EXPECT_EQ(session.reload_requested, 0) << "the watch starts over";
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
+}
+
+TEST(Round, ALongRunOfAnsweredVisitsIsProgressNotAWait)
+{
+    RuleSession rig;
+    GameSession& session = rig.session;
+    for (int i = 0; i < 400; ++i)
+        AddFriend(session, "u" + std::to_string(1000 + i), 1);
+    session.round_step = 24;
+    session.Step();
+    // One visit per 500 ms tick, each answered before the next tick: 200 s
+    // at the visits' step, always progressing.
+    while (session.round_step != 28 && session.reload_requested == 0) {
+        session.Step();
+        if (session.round_step == 23)
+            session.round_step = 25;
+        rig.clock.Advance(500);
+    }
+    EXPECT_EQ(session.round_step, 28);
+    EXPECT_EQ(session.visit_cursor, 400u);
+    EXPECT_EQ(session.reload_requested, 0);
 }
 
 // Two steps that do work on each tick also wait for the server; a lost
