@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <MsePacket.pb.h>
 
 #include "../support/LoopbackListener.h"
@@ -290,6 +293,9 @@ TEST(EngineLifecycle, AFloodWhilePausedIsDroppedAndTheSessionStartsOverAtResume)
     player.set_name(std::string(30000, 'x'));
     for (int i = 0; i < 300; ++i)
         peer.Send(kMsePlayerInfo, player);
+    // Real time for the receiving side to read the 9 MB (it takes a few
+    // milliseconds), so that the bound is passed before the resume.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(rig.clock.RunFor(10'000));
     EXPECT_EQ(rig.runner->RunState(), EngineRunState::Paused);
     EXPECT_EQ(HandshakeCount(peer), 1u) << "paused: nothing is done about it yet";
