@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstring>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -60,7 +59,6 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
         return false;
     }
     peer_ = address;
-    readPos_ = readEnd_ = 0;
     socket_ = fd;
     return true;
 }
@@ -92,26 +90,8 @@ int CSocketComm::Send(const uint8_t* data, int count)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
-int CSocketComm::ReceiveExact(uint8_t* buffer, int n)
+int CSocketComm::ReceiveSome(uint8_t* buffer, size_t capacity)
 {
-    if (n < 0)
-        return -1;
-    int got = 0;
-    while (got < n) {
-        if (readPos_ == readEnd_ && FillReadAhead() < 0)
-            return -1;
-        const size_t piece = std::min(readEnd_ - readPos_, static_cast<size_t>(n - got));
-        std::memcpy(buffer + got, readAhead_.get() + readPos_, piece);
-        readPos_ += piece;
-        got += static_cast<int>(piece);
-    }
-    return n;
-}
-
-int CSocketComm::FillReadAhead()
-{
-    if (!readAhead_)
-        readAhead_ = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadSize);
     for (;;) {
         pollfd readable{socket_.load(), POLLIN, 0};
         if (readable.fd < 0)
@@ -121,14 +101,10 @@ int CSocketComm::FillReadAhead()
                 continue;
             return -1;
         }
-        const ssize_t piece = ::recv(readable.fd, readAhead_.get(), kReadAheadSize, 0);
+        const ssize_t piece = ::recv(readable.fd, buffer, capacity, 0);
         if (piece < 0 && errno == EINTR)
             continue;
-        if (piece <= 0)
-            return -1;
-        readPos_ = 0;
-        readEnd_ = static_cast<size_t>(piece);
-        return 0;
+        return piece <= 0 ? -1 : static_cast<int>(piece);
     }
 }
 

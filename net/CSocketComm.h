@@ -3,8 +3,8 @@
 // receive thread does with the stream and with a broken connection.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -38,9 +38,11 @@ public:
     // Never waits for writability: one send call when the socket is writable
     // now. Returns the bytes accepted, 0 when closed or not writable, -1 on error.
     int Send(const uint8_t* data, int count);
-    // Receive thread only. Waits without time-out until exactly n bytes
-    // arrived. n, or -1 when the connection failed or the peer closed it.
-    int ReceiveExact(uint8_t* buffer, int n);
+    // Receive thread only. Waits without time-out until bytes arrive and
+    // reads as many as there are, up to capacity: one system call serves
+    // many small packets. The count, or -1 when the connection failed or the
+    // peer closed it.
+    int ReceiveSome(uint8_t* buffer, size_t capacity);
     // Wakes and ends the receive thread (no lost-connection report follows)
     // and closes the socket.
     void Close();
@@ -57,26 +59,12 @@ protected:
     virtual void ReceiveLoop() = 0;
 
     bool Closing() const { return closing_.load(); }
-    // Receive thread: bytes arrived that ReceiveExact has not handed out yet,
-    // so that the next read needs no wait.
-    bool HasReadAhead() const { return readPos_ < readEnd_; }
 
 private:
-    // Reads whatever is there, up to the read-ahead size: one system call
-    // serves many small packets.
-    static constexpr size_t kReadAheadSize = 65536;
-    int FillReadAhead();
-
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
     std::thread receiver_;
     std::string peer_;
     int lastError_ = 0;
     int deadPeerMs_ = kDeadPeerMs;
-    // Bytes received and not yet taken; used by the receive thread only.
-    // Left uninitialised: a page costs memory only once a read reaches it,
-    // and game packets are small, so most of it is never touched.
-    std::unique_ptr<uint8_t[]> readAhead_;
-    size_t readPos_ = 0;
-    size_t readEnd_ = 0;
 };

@@ -2,8 +2,9 @@
 
 #include "base/AccountPanel.h"
 #include "net/PacketHeader.h"
-#include "net/PacketReader.h"
+#include "net/PacketCutter.h"
 
+#include <memory>
 #include <new>
 
 CVendraSock::~CVendraSock()
@@ -57,25 +58,24 @@ void CVendraSock::OnConnectionEvent(int code, const std::string&)
 
 void CVendraSock::ReceiveLoop()
 {
-    // The packets cut from what one read brought are handed over together,
-    // just before the reader would wait for more.
-    PacketBatch batch;
-    const auto handOver = [&] {
-        if (!batch.empty())
-            OnReceive(batch.data(), static_cast<int>(batch.size()));
-        batch.clear();
-    };
+    // Each read hands over, in one batch, the packets it completed.
     try {
-        PacketReader::ReadPackets(
-            [&](uint8_t* buffer, int n) {
-                if (!HasReadAhead())
-                    handOver();
-                return ReceiveExact(buffer, n);
-            },
-            [&](const uint8_t* packet, int size) { batch.insert(batch.end(), packet, packet + size); });
+        const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadSize);
+        PacketCutter cutter;
+        PacketBatch batch;
+        for (;;) {
+            const int got = ReceiveSome(buffer.get(), kReadSize);
+            if (got <= 0)
+                break;
+            const bool sound = cutter.Feed(buffer.get(), static_cast<size_t>(got), batch);
+            if (!batch.empty())
+                OnReceive(batch.data(), static_cast<int>(batch.size()));
+            batch.clear();
+            if (!sound)
+                break;
+        }
     } catch (const std::bad_alloc&) {
-        // No room for the receive buffer: the connection is as good as broken.
+        // No room for the buffers: the connection is as good as broken.
     }
-    handOver();
     OnConnectionEvent(kConnectionBroken, PeerAddress());
 }

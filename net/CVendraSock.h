@@ -24,6 +24,9 @@ public:
     // packets wait here until it resumes; hours of a normal store's traffic
     // fit many times over.
     static constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+    // What one read takes at most. Left uninitialised: a page costs memory
+    // only once a read reaches it, and game packets are small.
+    static constexpr size_t kReadSize = 65536;
 
     // Engine thread: every packet queued so far, in arrival order, replaces
     // what batch held (its buffer is reused for the next batch). The number

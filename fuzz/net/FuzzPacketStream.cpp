@@ -7,10 +7,9 @@
 #include "session/GameSession.h"
 #include "session/PacketCheck.h"
 #include "net/PacketHeader.h"
-#include "net/PacketReader.h"
+#include "net/PacketCutter.h"
 
 #include <algorithm>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,17 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The store switch answer is routed only at this step: cover both ways.
     session.round_step = size % 2 == 0 ? kStepAwaitSelectMap : 0;
 
-    size_t offset = 0;
-    const ExactReader read = [&](uint8_t* buffer, int n) {
-        if (n < 0 || size - offset < static_cast<size_t>(n))
-            return -1;
-        std::memcpy(buffer, data + offset, static_cast<size_t>(n));
-        offset += static_cast<size_t>(n);
-        return n;
-    };
-    PacketReader::ReadPackets(read, [&](const uint8_t* packet, int packetSize) {
-        PacketCheck::CheckAndDispatch(packet, packetSize, session);
-    });
+    // The stream arrives in pieces whose sizes the input's first byte picks.
+    const size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
+    PacketCutter cutter;
+    PacketBatch batch;
+    for (size_t at = 0; at < size; at += piece) {
+        const bool sound = cutter.Feed(data + at, std::min(piece, size - at), batch);
+        ForEachPacket(batch, [&](const uint8_t* packet, int packetSize) {
+            PacketCheck::CheckAndDispatch(packet, packetSize, session);
+        });
+        batch.clear();
+        if (!sound)
+            break;
+    }
 
     const int whole = static_cast<int>(size);
     PacketCheck::CheckAndDispatch(data, whole, session);

@@ -82,7 +82,7 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
     p.runner->SetAutoConnect(c.autoConnect != 0);
     world->Faults().Set(kUin, c.faults);
     StartEngines();
-    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; })) << ::testing::PrintToString(p.panel.Lines());
 
     const std::vector<std::string> lines = FirstRound(p);
     EXPECT_EQ(CountOf(lines, kSessionStart), c.sessions);

@@ -1,0 +1,82 @@
+// The stream cut into packets however the network splits it: the same
+// packets for every piece size, dropped headers skipped alone, a broken
+// length ending the stream after the packets before it.
+
+#include "net/PacketCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Header(int length, int command)
+{
+    return {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command), 0, 0, 0, 0};
+}
+
+Bytes Packet(int command, size_t bodySize)
+{
+    Bytes packet = Header(int(bodySize) + 6, command);
+    for (size_t i = 0; i < bodySize; ++i)
+        packet.push_back(uint8_t(i * 7 + 1));
+    return packet;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Feeds the stream in pieces of `piece` bytes; the packets cut, and whether
+// the stream stayed sound.
+std::pair<std::vector<Bytes>, bool> Cut(const Bytes& stream, size_t piece)
+{
+    PacketCutter cutter;
+    PacketBatch batch;
+    bool sound = true;
+    for (size_t at = 0; at < stream.size() && sound; at += piece)
+        sound = cutter.Feed(stream.data() + at, std::min(piece, stream.size() - at), batch);
+    std::vector<Bytes> packets;
+    ForEachPacket(batch, [&](const uint8_t* packet, int size) { packets.emplace_back(packet, packet + size); });
+    return {packets, sound};
+}
+
+const size_t kPieceSizes[] = {1, 2, 3, 5, 7, 8, 9, 13, 64, 1000, 65536};
+
+TEST(PacketCutter, EveryPieceSizeGivesTheSamePackets)
+{
+    const Bytes empty = Packet(580, 0);
+    const Bytes small = Packet(582, 4);
+    const Bytes big = Packet(569, 29992);
+    // A header with a command above the range (its 10 body bytes are read
+    // as the next headers: one with length 0, one negative), each dropped.
+    const Bytes stream = Join({empty, small, Header(16, 1025), Header(0, 580), Header(0x8000, 580), big, small});
+    const std::vector<Bytes> expected = {empty, small, big, small};
+    for (const size_t piece : kPieceSizes) {
+        const auto [packets, sound] = Cut(stream, piece);
+        EXPECT_TRUE(sound) << piece;
+        EXPECT_EQ(packets, expected) << piece;
+    }
+}
+
+TEST(PacketCutter, ALengthShorterThanTheHeaderBreaksTheStreamAfterThePacketsBefore)
+{
+    const Bytes small = Packet(582, 4);
+    for (int length = 1; length <= 5; ++length) {
+        const Bytes stream = Join({small, Header(length, 580), small});
+        for (const size_t piece : kPieceSizes) {
+            const auto [packets, sound] = Cut(stream, piece);
+            EXPECT_FALSE(sound) << length << " " << piece;
+            EXPECT_EQ(packets, std::vector<Bytes>{small}) << length << " " << piece;
+        }
+    }
+}
+
+} // namespace
