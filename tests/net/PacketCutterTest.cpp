@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -34,15 +36,17 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// Feeds the stream in pieces of `piece` bytes; the packets cut, and whether
-// the stream stayed sound.
-std::pair<std::vector<Bytes>, bool> Cut(const Bytes& stream, size_t piece)
+// Feeds the stream in pieces whose sizes nextPiece gives; the packets cut,
+// and whether the stream stayed sound.
+std::pair<std::vector<Bytes>, bool> Cut(const Bytes& stream, const std::function<size_t()>& nextPiece)
 {
     PacketCutter cutter;
     PacketBatch batch;
     bool sound = true;
-    for (size_t at = 0; at < stream.size() && sound; at += piece)
-        sound = cutter.Feed(stream.data() + at, std::min(piece, stream.size() - at), batch);
+    for (size_t at = 0, piece = 0; at < stream.size() && sound; at += piece) {
+        piece = std::min(nextPiece(), stream.size() - at);
+        sound = cutter.Feed(stream.data() + at, piece, batch);
+    }
     std::vector<Bytes> packets;
     ForEachPacket(batch, [&](const uint8_t* packet, int size) { packets.emplace_back(packet, packet + size); });
     return {packets, sound};
@@ -60,9 +64,16 @@ TEST(PacketCutter, EveryPieceSizeGivesTheSamePackets)
     const Bytes stream = Join({empty, small, Header(16, 1025), Header(0, 580), Header(0x8000, 580), big, small});
     const std::vector<Bytes> expected = {empty, small, big, small};
     for (const size_t piece : kPieceSizes) {
-        const auto [packets, sound] = Cut(stream, piece);
+        const auto [packets, sound] = Cut(stream, [piece] { return piece; });
         EXPECT_TRUE(sound) << piece;
         EXPECT_EQ(packets, expected) << piece;
+    }
+    // Pieces of every size in turn, as a busy network delivers them.
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const auto [packets, sound] = Cut(stream, [&] { return size_t(1 + random() % 40); });
+        ASSERT_TRUE(sound) << round;
+        ASSERT_EQ(packets, expected) << round;
     }
 }
 
@@ -72,7 +83,7 @@ TEST(PacketCutter, ALengthShorterThanTheHeaderBreaksTheStreamAfterThePacketsBefo
     for (int length = 1; length <= 5; ++length) {
         const Bytes stream = Join({small, Header(length, 580), small});
         for (const size_t piece : kPieceSizes) {
-            const auto [packets, sound] = Cut(stream, piece);
+            const auto [packets, sound] = Cut(stream, [piece] { return piece; });
             EXPECT_FALSE(sound) << length << " " << piece;
             EXPECT_EQ(packets, std::vector<Bytes>{small}) << length << " " << piece;
         }
