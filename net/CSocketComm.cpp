@@ -7,7 +7,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <system_error>
 #include <unistd.h>
 
 CSocketComm::~CSocketComm()
@@ -66,14 +65,10 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
 int CSocketComm::StartReceiver()
 {
     closing_ = false;
-    if (receiver_.joinable() || !IsOpen())
+    if (watch_ != 0 || !IsOpen())
         return 0;
-    try {
-        receiver_ = std::thread([this] { ReceiveLoop(); });
-    } catch (const std::system_error&) {
-        return -1;
-    }
-    return 0;
+    watch_ = ReadLoop::Shared().Add(socket_.load(), *this);
+    return watch_ != 0 ? 0 : -1;
 }
 
 int CSocketComm::Send(const uint8_t* data, int count)
@@ -90,40 +85,29 @@ int CSocketComm::Send(const uint8_t* data, int count)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
-int CSocketComm::ReceiveSome(uint8_t* buffer, size_t capacity)
+bool CSocketComm::OnReadable(uint8_t* scratch, size_t capacity)
 {
-    for (;;) {
-        pollfd readable{socket_.load(), POLLIN, 0};
-        if (readable.fd < 0)
-            return -1;
-        if (::poll(&readable, 1, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        const ssize_t piece = ::recv(readable.fd, buffer, capacity, 0);
-        if (piece < 0 && errno == EINTR)
-            continue;
-        return piece <= 0 ? -1 : static_cast<int>(piece);
-    }
+    const ssize_t got = ::recv(socket_.load(), scratch, capacity, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return true;
+    if (got > 0 && OnBytes(scratch, static_cast<size_t>(got)))
+        return true;
+    OnConnectionEvent(kConnectionBroken, peer_);
+    return false;
 }
 
 void CSocketComm::Close()
 {
     closing_ = true;
-    const int fd = socket_.load();
-    // shutdown wakes a receive thread blocked in poll or recv; the descriptor
-    // stays valid until that thread has ended, so it can never read a reused one.
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
-    if (receiver_.joinable()) {
-        if (receiver_.get_id() == std::this_thread::get_id())
-            receiver_.detach();
-        else
-            receiver_.join();
+    // Out of the read loop first: once Remove returns, no read runs or
+    // follows, so the descriptor closed below is never read as a reused one.
+    if (watch_ != 0) {
+        ReadLoop::Shared().Remove(watch_);
+        watch_ = 0;
     }
+    const int fd = socket_.exchange(-1);
     if (fd >= 0) {
-        socket_ = -1;
+        ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
     }
 }

@@ -1,22 +1,23 @@
 #pragma once
-// A TCP client over IPv4 with one receive thread. Subclasses say what the
-// receive thread does with the stream and with a broken connection.
+// A TCP client over IPv4 whose reads the process's read loop serves.
+// Subclasses say what becomes of the bytes and of a broken connection.
+
+#include "net/ReadLoop.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <thread>
 
-class CSocketComm {
+class CSocketComm : private ReadLoop::Reader {
 public:
     static constexpr uint16_t kDefaultPort = 443;
     // Event code of OnConnectionEvent: the connection broke.
     static constexpr int kConnectionBroken = 2;
 
     CSocketComm() = default;
-    // Subclasses must Close() in their own destructor: the receive thread
-    // calls their overrides.
+    // Subclasses must Close() in their own destructor: the read loop calls
+    // their overrides.
     virtual ~CSocketComm();
     CSocketComm(const CSocketComm&) = delete;
     CSocketComm& operator=(const CSocketComm&) = delete;
@@ -32,19 +33,14 @@ public:
     bool Connect(const std::string& address, uint16_t port = kDefaultPort);
     // For the next Connect; tests shorten it.
     void SetDeadPeerTime(int ms) { deadPeerMs_ = ms; }
-    // Clears the closing flag and starts the receive thread when the socket
-    // is open and none runs. 0, or -1 when no thread could be started.
+    // Clears the closing flag and hands the open socket to the read loop
+    // unless it has it already. 0, or -1 when the loop cannot watch it.
     int StartReceiver();
     // Never waits for writability: one send call when the socket is writable
     // now. Returns the bytes accepted, 0 when closed or not writable, -1 on error.
     int Send(const uint8_t* data, int count);
-    // Receive thread only. Waits without time-out until bytes arrive and
-    // reads as many as there are, up to capacity: one system call serves
-    // many small packets. The count, or -1 when the connection failed or the
-    // peer closed it.
-    int ReceiveSome(uint8_t* buffer, size_t capacity);
-    // Wakes and ends the receive thread (no lost-connection report follows)
-    // and closes the socket.
+    // Takes the socket from the read loop (no lost-connection report
+    // follows) and closes it.
     void Close();
     // The owner announces that it closes the connection itself.
     void SetClosing() { closing_ = true; }
@@ -54,16 +50,21 @@ public:
     const std::string& PeerAddress() const { return peer_; }
 
 protected:
-    virtual void OnReceive(const uint8_t* data, int length) = 0;
+    // Read loop: bytes as they arrived. False when they break the stream:
+    // the connection then counts as broken.
+    virtual bool OnBytes(const uint8_t* data, size_t size) = 0;
     virtual void OnConnectionEvent(int code, const std::string& peer) = 0;
-    virtual void ReceiveLoop() = 0;
 
     bool Closing() const { return closing_.load(); }
 
 private:
+    // One read of what arrived, as many bytes as there are: one system call
+    // serves many small packets.
+    bool OnReadable(uint8_t* scratch, size_t capacity) override;
+
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
-    std::thread receiver_;
+    uint64_t watch_ = 0; // the read loop's id, 0 while not watched
     std::string peer_;
     int lastError_ = 0;
     int deadPeerMs_ = kDeadPeerMs;

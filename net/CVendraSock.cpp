@@ -2,9 +2,7 @@
 
 #include "base/AccountPanel.h"
 #include "net/PacketHeader.h"
-#include "net/PacketCutter.h"
 
-#include <memory>
 #include <new>
 
 CVendraSock::~CVendraSock()
@@ -31,51 +29,33 @@ int CVendraSock::SendHandshake(const std::string& uid, const std::string& secret
     return Send(line.data(), static_cast<int>(line.size()));
 }
 
-void CVendraSock::OnReceive(const uint8_t* data, int length)
+bool CVendraSock::OnBytes(const uint8_t* data, size_t size)
 {
-    const auto size = static_cast<size_t>(length);
+    // Cut straight into the queue: whole packets are copied once.
     std::lock_guard<std::mutex> guard(queueLock_);
-    if (!dropping_ && queue_.size() + size > kMaxQueuedBytes) {
+    const size_t before = queue_.size();
+    bool sound = false;
+    try {
+        sound = cutter_.Feed(data, size, queue_);
+    } catch (const std::bad_alloc&) {
+        // No room for the packets: the connection is as good as broken, and
+        // the queue keeps only whole packets.
+        queue_.resize(before);
+        return false;
+    }
+    if (dropping_ && queue_.size() > before) {
+        queue_.resize(before);
+        overflowed_ = true;
+    } else if (queue_.size() > kMaxQueuedBytes) {
         dropping_ = true;
         PacketBatch().swap(queue_);
-    }
-    if (dropping_) {
         overflowed_ = true;
-        return;
     }
-    try {
-        queue_.insert(queue_.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        // Out of memory: the packets are lost and the round's wait time-out recovers.
-    }
+    return sound;
 }
 
 void CVendraSock::OnConnectionEvent(int code, const std::string&)
 {
     if (code == kConnectionBroken && !Closing() && panel_ != nullptr)
         panel_->OnConnectionLost();
-}
-
-void CVendraSock::ReceiveLoop()
-{
-    // Each read hands over, in one batch, the packets it completed.
-    try {
-        const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadSize);
-        PacketCutter cutter;
-        PacketBatch batch;
-        for (;;) {
-            const int got = ReceiveSome(buffer.get(), kReadSize);
-            if (got <= 0)
-                break;
-            const bool sound = cutter.Feed(buffer.get(), static_cast<size_t>(got), batch);
-            if (!batch.empty())
-                OnReceive(batch.data(), static_cast<int>(batch.size()));
-            batch.clear();
-            if (!sound)
-                break;
-        }
-    } catch (const std::bad_alloc&) {
-        // No room for the buffers: the connection is as good as broken.
-    }
-    OnConnectionEvent(kConnectionBroken, PeerAddress());
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The game connection: cuts the server's stream into packets on the receive
-// thread and queues them for the engine thread, which pops and checks them.
+// The game connection: cuts the server's stream into packets in the read
+// loop and queues them for the engine thread, which takes and checks them.
 // A broken connection is reported to the account panel unless the owner
 // closes it.
 
 #include "net/CSocketComm.h"
 #include "net/PacketBatch.h"
+#include "net/PacketCutter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,16 +25,13 @@ public:
     // packets wait here until it resumes; hours of a normal store's traffic
     // fit many times over.
     static constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
-    // What one read takes at most. Left uninitialised: a page costs memory
-    // only once a read reaches it, and game packets are small.
-    static constexpr size_t kReadSize = 65536;
 
     // Engine thread: every packet queued so far, in arrival order, replaces
     // what batch held (its buffer is reused for the next batch). The number
     // of bytes taken.
     size_t TakePackets(PacketBatch& batch);
-    // True once when packets were dropped: a packet that would pass the
-    // bound empties the queue, and every later packet is dropped too, so
+    // True once when packets were dropped: packets that pass the bound
+    // empty the queue, and every later packet is dropped too, so
     // that the owner starts over with a new connection rather than go on
     // with a stream that has holes.
     bool TakeOverflow() { return overflowed_.exchange(false); }
@@ -43,13 +41,13 @@ public:
     int SendHandshake(const std::string& uid, const std::string& secret);
 
 protected:
-    // Receive thread: queues what the reader cut since the last hand-over.
-    void OnReceive(const uint8_t* data, int length) override;
+    // Read loop: cuts the bytes into packets and queues the whole ones.
+    bool OnBytes(const uint8_t* data, size_t size) override;
     void OnConnectionEvent(int code, const std::string& peer) override;
-    void ReceiveLoop() override;
 
 private:
     IAccountPanel* const panel_;
+    PacketCutter cutter_; // under queueLock_
     std::mutex queueLock_;
     PacketBatch queue_;
     bool dropping_ = false; // under queueLock_
