@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <net/if.h>
 #include <netinet/tcp.h>
@@ -211,6 +212,60 @@ TEST(GameConnectionBroken, LengthShorterThanTheHeaderEndsTheConnection)
         sock.Close();
         EXPECT_EQ(panel.connectionLost, 1) << length;
     }
+}
+
+TEST(GameConnectionsShared, ManyConnectionsOnOneReadLoopEachGetTheirOwnStreamInOrder)
+{
+    // One read loop serves every connection: streams written at once must
+    // not mix, and closing one leaves the others reading.
+    constexpr int kConnections = 8;
+    constexpr int kPackets = 300;
+    struct Connection {
+        LoopbackPeer peer;
+        RecordingPanel panel;
+        CVendraSock sock{&panel};
+        std::vector<Bytes> received;
+    };
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int c = 0; c < kConnections; ++c) {
+        auto& connection = connections.emplace_back(std::make_unique<Connection>());
+        ASSERT_TRUE(connection->sock.Connect("127.0.0.1", connection->peer.Port()));
+        connection->peer.Accept();
+        ASSERT_EQ(connection->sock.StartReceiver(), 0);
+    }
+    const auto packetOf = [](int c, int i) { return Packet(580 + i % 3, Bytes(size_t(1 + i % 50), uint8_t(c))); };
+    // The first connection had some traffic and closes while the others read.
+    for (int i = 0; i < 20; ++i)
+        connections[0]->peer.Write(packetOf(0, i));
+    std::vector<std::thread> writers;
+    for (int c = 1; c < kConnections; ++c) {
+        writers.emplace_back([&, c] {
+            for (int i = 0; i < kPackets; ++i)
+                connections[size_t(c)]->peer.Write(packetOf(c, i));
+        });
+    }
+    connections[0]->sock.Close();
+    for (std::thread& writer : writers)
+        writer.join();
+    PacketBatch batch;
+    ASSERT_TRUE(WaitFor([&] {
+        bool all = true;
+        for (int c = 1; c < kConnections; ++c) {
+            Connection& connection = *connections[size_t(c)];
+            connection.sock.TakePackets(batch);
+            ForEachPacket(batch, [&](const uint8_t* p, int size) { connection.received.emplace_back(p, p + size); });
+            all = all && connection.received.size() >= size_t(kPackets);
+        }
+        return all;
+    }));
+    for (int c = 1; c < kConnections; ++c) {
+        std::vector<Bytes> expected;
+        for (int i = 0; i < kPackets; ++i)
+            expected.push_back(packetOf(c, i));
+        EXPECT_EQ(connections[size_t(c)]->received, expected) << c;
+    }
+    for (const auto& connection : connections)
+        EXPECT_EQ(connection->panel.connectionLost, 0);
 }
 
 TEST_F(GameConnection, HandshakeAndRequestsReachThePeerAsTheirBytes)
