@@ -29,6 +29,7 @@ World::~World()
 
 int World::Start(const WorldConfig& config)
 {
+    game_.SetFriendsPerAccount(config.friendsPerAccount);
     for (const ConfiguredAccount& a : config.accounts) {
         game_.AddAccount(a.seed);
         if (!a.secret.empty())

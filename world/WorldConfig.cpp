@@ -100,9 +100,9 @@ int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* err
         return -1;
     }
     WorldConfig c;
-    int64_t port = 0, threads = c.threads;
+    int64_t port = 0, threads = c.threads, friends = 0;
     if (!ReadInt(root, "game_port", 0, 65535, &port, error) || !ReadInt(root, "threads", 1, kMaxThreads, &threads, error)
-        || !ReadText(root, "data", &c.data, error))
+        || !ReadInt(root, "friends_per_account", 0, 1000000, &friends, error) || !ReadText(root, "data", &c.data, error))
         return -1;
     if (root.isMember("speed")) {
         if (!root["speed"].isNumeric() || root["speed"].asDouble() <= 0) {
@@ -115,6 +115,7 @@ int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* err
         return -1;
     c.gamePort = static_cast<uint16_t>(port);
     c.threads = static_cast<int>(threads);
+    c.friendsPerAccount = static_cast<int>(friends);
     *out = std::move(c);
     return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The world's own configuration file, a small JSON object:
-//   { "game_port": 0, "threads": 1, "speed": 1.0, "data": "xml",
+//   { "game_port": 0, "threads": 1, "speed": 1.0, "data": "xml", "friends_per_account": 0,
 //     "accounts": [ { "uin": 10001, "uid": "...", "secret": "...", "name": "...",
 //                     "level": 10, "gold": 100000, "stores": 3 } ] }
 // Accounts without a secret are the world's own players: friends of
-// everyone who never log in. Port 0 takes a free port.
+// everyone who never log in. Port 0 takes a free port. friends_per_account:
+// each account's friends are the next that many accounts in number order
+// (0: every other account), so that a large world can keep lists short.
 
 #include "world/WorldAccount.h"
 
@@ -24,6 +26,7 @@ struct WorldConfig {
     int threads = 1;
     double speed = 1.0;
     std::string data = "xml";
+    int friendsPerAccount = 0;
     std::vector<ConfiguredAccount> accounts;
 };
 

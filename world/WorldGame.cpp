@@ -160,15 +160,27 @@ int WorldGame::Init(WorldAccount& a, const std::string& body, Replies& out)
     out.push_back(Out(BagInfo(a)));
     StoreView(a, out);
     out.push_back(Out(UnLockInfo(a, catalog_)));
-    std::vector<const WorldAccount*> friends;
-    for (const auto& [uin, other] : accounts_)
-        if (uin != a.uin)
-            friends.push_back(&other);
-    for (const MseFriendList& list : FriendLists(friends))
+    for (const MseFriendList& list : FriendLists(FriendsOf(a)))
         out.push_back(Out(list));
     out.push_back(Out(WorkerList(a, nowMs_)));
     out.push_back(Out(IdleBosses(a, nowMs_)));
     return 0;
+}
+
+std::vector<const WorldAccount*> WorldGame::FriendsOf(const WorldAccount& a) const
+{
+    std::vector<const WorldAccount*> friends;
+    const size_t others = accounts_.size() - 1;
+    const size_t count = friendsPerAccount_ > 0 ? std::min<size_t>(friendsPerAccount_, others) : others;
+    auto next = accounts_.upper_bound(a.uin);
+    while (friends.size() < count) {
+        if (next == accounts_.end())
+            next = accounts_.begin();
+        if (next->first != a.uin)
+            friends.push_back(&next->second);
+        ++next;
+    }
+    return friends;
 }
 
 int WorldGame::MapDetail(WorldAccount& a, const std::string& body, Replies& out)

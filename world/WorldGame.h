@@ -34,6 +34,9 @@ public:
     // uid is unknown. *secretOk tells whether the secret matched.
     uint32_t Authenticate(const std::string& uid, const std::string& secret, bool* secretOk) const;
     void SetOnline(uint32_t uin, bool online);
+    // Each account's friends: the next `count` accounts in number order,
+    // wrapping around (0: every other account).
+    void SetFriendsPerAccount(int count) { friendsPerAccount_ = count; }
 
     // Answers one request: 0, kBadBody or kNotServed.
     int Handle(uint32_t uin, int command, const std::string& body, Replies& out);
@@ -50,6 +53,7 @@ private:
     static const std::map<int, Handler>& Handlers();
 
     void NewDay(WorldAccount& a, int64_t nowMs);
+    std::vector<const WorldAccount*> FriendsOf(const WorldAccount& a) const;
     int Init(WorldAccount& a, const std::string& body, Replies& out);
     int MapDetail(WorldAccount& a, const std::string& body, Replies& out);
     int Heartbeat(WorldAccount& a, const std::string& body, Replies& out);
@@ -70,6 +74,7 @@ private:
     Figures& figures_;
     mutable std::mutex mutex_;
     std::map<uint32_t, WorldAccount> accounts_;
+    int friendsPerAccount_ = 0;
     std::map<std::string, std::pair<uint32_t, std::string>> sessions_;
     std::map<uint32_t, bool> online_;
     int nextGroupId_ = 0;

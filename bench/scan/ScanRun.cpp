@@ -77,6 +77,7 @@ int WriteWorldConfig(const ScanOptions& o, const std::string& path)
     root["threads"] = 1;
     root["speed"] = 1.0;
     root["data"] = o.programFolder + "/xml";
+    root["friends_per_account"] = o.friends;
     Json::Value& accounts = root["accounts"];
     for (int i = 0; i < o.accounts; ++i) {
         const GameKeys keys = KeysOf(kFirstUin + i);

@@ -11,6 +11,9 @@ struct ScanOptions {
     int seconds = 60;
     int stores = 3;
     int worldPlayers = 5;
+    // Friends of each account, the same at every count so that the figures
+    // per account compare like with like.
+    int friends = 50;
     // The folder that holds vendra-world and the game data.
     std::string programFolder;
 };

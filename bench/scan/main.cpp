@@ -6,7 +6,7 @@
 // smallest. Each count runs in a fresh process of its own, so that memory
 // freed by an earlier run does not hide the cost of a later one.
 //
-// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3]
+// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50]
 // Run it with nothing else competing for the CPU.
 
 #include "ChildProcess.h"
@@ -63,7 +63,9 @@ bool ParseOptions(int argc, char** argv, Options& o)
             return false;
         else if (name == "--stores" && ((o.scan.stores = std::atoi(value.c_str())) < 1 || o.scan.stores > kMaxStores))
             return false;
-        else if (name != "--accounts" && name != "--seconds" && name != "--stores")
+        else if (name == "--friends" && (o.scan.friends = std::atoi(value.c_str())) < 1)
+            return false;
+        else if (name != "--accounts" && name != "--seconds" && name != "--stores" && name != "--friends")
             return false;
     }
     return !o.single || o.counts.size() == 1;
@@ -84,7 +86,8 @@ int RunChild(const Options& o, int count, ScanFigures& f)
 {
     ChildProcess child;
     if (child.Start({o.scan.programFolder + "/bench_scan", "--single", "--accounts", std::to_string(count),
-                     "--seconds", std::to_string(o.scan.seconds), "--stores", std::to_string(o.scan.stores)}) != 0)
+                     "--seconds", std::to_string(o.scan.seconds), "--stores", std::to_string(o.scan.stores),
+                     "--friends", std::to_string(o.scan.friends)}) != 0)
         return -1;
     std::string row;
     const bool got = child.ReadLine(row, o.scan.seconds * 1000 + kRunSlackMs);
@@ -98,7 +101,7 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6]\n";
+        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();

@@ -51,6 +51,34 @@ TEST(ConfigTest, AConfiguredWorldServesItsAccountsOnTheGameData)
     EXPECT_TRUE(neighbour.ClosedByPeer()) << "the world's own players never log in";
 }
 
+TEST(ConfigTest, FriendsPerAccountAreTheNextAccountsInNumberOrder)
+{
+    CDataConfig data;
+    ASSERT_EQ(data.LoadAll(std::string(VENDRA_SOURCE_DIR) + "/data/xml"), 0);
+    WorldConfig config;
+    std::string error;
+    ASSERT_EQ(ParseWorldConfig(R"({ "friends_per_account": 2,
+        "accounts": [ { "uin": 10001, "uid": "u1" }, { "uin": 10002, "uid": "u2" }, { "uin": 10003, "uid": "u3" },
+                      { "uin": 10004, "uid": "u4", "secret": "s4" }, { "uin": 10005, "uid": "u5" } ] })",
+                               &config, &error), 0) << error;
+    ManualClock clock;
+    World w(CatalogFrom(data), clock);
+    ASSERT_EQ(w.Start(config), 0);
+    WorldClient client(w.Server().Port());
+    client.Handshake("u4", "s4");
+    ASSERT_TRUE(client.Expect<MseAuthState>());
+    client.Send(MceInit());
+    std::vector<std::string> friends;
+    for (const Packet& p : client.ReadUntil(WorldClient::Command("MseIdleBossOnMapInfo"))) {
+        if (p.command != WorldClient::Command("MseFriendList"))
+            continue;
+        const auto list = p.As<MseFriendList>();
+        for (const FriendInfoLite& f : list.friendlist())
+            friends.push_back(f.uid());
+    }
+    EXPECT_EQ(friends, (std::vector<std::string>{"u5", "u1"})) << "wrapping around after the last";
+}
+
 TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
 {
     const char* bad[] = {
@@ -60,6 +88,7 @@ TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
         R"({ "threads": 3 })",
         R"({ "speed": 0 })",
         R"({ "speed": "fast" })",
+        R"({ "friends_per_account": -1 })",
         R"({ "accounts": {} })",
         R"({ "accounts": [ { "uin": 10000, "uid": "u" } ] })",
         R"({ "accounts": [ { "uin": 10001 } ] })",
