@@ -39,6 +39,17 @@ void StartIntoABlockedKeyFetch(EngineRig& rig)
     ASSERT_TRUE(rig.login.WaitBlocked());
 }
 
+// Started, connected, a tick run, then paused: no round and no wait
+// time-out from here on, while heartbeats and keep-alives go on.
+void StartThenPause(EngineRig& rig, const ScriptedGamePeer& peer)
+{
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(rig.clock.RunFor(1'000));
+}
+
 size_t HandshakeCount(const ScriptedGamePeer& peer)
 {
     return peer.Handshakes().size();
@@ -153,11 +164,7 @@ TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
 {
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
-    rig.Start();
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
-    rig.runner->ToggleScan();
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
     const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
 
     MsePlayerInfo player;
@@ -233,12 +240,7 @@ TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
     rig.login.hangKeepAlive = true;
-    rig.Start();
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
-    // Paused, so that no wait time-out starts a new session meanwhile.
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
-    rig.runner->ToggleScan();
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
     const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
     // The first keep-alive starts after 300 s and never answers; the
     // heartbeats go on every 10 s, and no second keep-alive piles up.
@@ -284,11 +286,7 @@ TEST(EngineLifecycle, AFloodWhilePausedIsDroppedAndTheSessionStartsOverAtResume)
 {
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
-    rig.Start();
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
-    rig.runner->ToggleScan();
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
     MsePlayerInfo player;
     player.set_name(std::string(30000, 'x'));
     for (int i = 0; i < 300; ++i)

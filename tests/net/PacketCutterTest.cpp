@@ -3,6 +3,7 @@
 // length ending the stream after the packets before it.
 
 #include "net/PacketCutter.h"
+#include "tests/support/PacketBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,13 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Header(int length, int command)
+// A packet whose body is bodySize bytes of a pattern.
+Bytes PatternPacket(int command, size_t bodySize)
 {
-    return {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command), 0, 0, 0, 0};
-}
-
-Bytes Packet(int command, size_t bodySize)
-{
-    Bytes packet = Header(int(bodySize) + 6, command);
+    Bytes body;
     for (size_t i = 0; i < bodySize; ++i)
-        packet.push_back(uint8_t(i * 7 + 1));
-    return packet;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+        body.push_back(uint8_t(i * 7 + 1));
+    return Packet(command, body);
 }
 
 // Feeds the stream in pieces whose sizes nextPiece gives; the packets cut,
@@ -56,9 +43,9 @@ const size_t kPieceSizes[] = {1, 2, 3, 5, 7, 8, 9, 13, 64, 1000, 65536};
 
 TEST(PacketCutter, EveryPieceSizeGivesTheSamePackets)
 {
-    const Bytes empty = Packet(580, 0);
-    const Bytes small = Packet(582, 4);
-    const Bytes big = Packet(569, 29992);
+    const Bytes empty = PatternPacket(580, 0);
+    const Bytes small = PatternPacket(582, 4);
+    const Bytes big = PatternPacket(569, 29992);
     // A header with a command above the range (its 10 body bytes are read
     // as the next headers: one with length 0, one negative), each dropped.
     const Bytes stream = Join({empty, small, Header(16, 1025), Header(0, 580), Header(0x8000, 580), big, small});
@@ -79,7 +66,7 @@ TEST(PacketCutter, EveryPieceSizeGivesTheSamePackets)
 
 TEST(PacketCutter, ALengthShorterThanTheHeaderBreaksTheStreamAfterThePacketsBefore)
 {
-    const Bytes small = Packet(582, 4);
+    const Bytes small = PatternPacket(582, 4);
     for (int length = 1; length <= 5; ++length) {
         const Bytes stream = Join({small, Header(length, 580), small});
         for (const size_t piece : kPieceSizes) {

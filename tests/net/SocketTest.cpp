@@ -3,6 +3,7 @@
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
+#include "tests/support/PacketBytes.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/RecordingPanel.h"
 
@@ -25,29 +26,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Header(int length, int command)
-{
-    return {uint8_t(length >> 8), uint8_t(length), uint8_t(command >> 8), uint8_t(command), 0, 0, 0, 0};
-}
-
-Bytes Packet(int command, const Bytes& body)
-{
-    Bytes packet = Header(int(body.size()) + 6, command);
-    packet.resize(8 + body.size());
-    std::copy(body.begin(), body.end(), packet.begin() + 8);
-    return packet;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 bool WaitFor(const std::function<bool()>& pred)
 {
