@@ -1,0 +1,14 @@
+#include "ui/CTabSheet.h"
+
+bool CTabSheet::AddPage(QWidget* page, const QString& title)
+{
+    if (count() >= kMaxPages)
+        return false;
+    addTab(page, title);
+    return true;
+}
+
+void CTabSheet::Show()
+{
+    setCurrentIndex(0);
+}

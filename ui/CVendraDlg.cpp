@@ -1,0 +1,331 @@
+#include "ui/CVendraDlg.h"
+
+#include "ui/AppIcon.h"
+#include "ui/CAboutDlg.h"
+#include "ui/NoticePage.h"
+#include "ui/Prompts.h"
+#include "ui/ReportList.h"
+#include "ui/UiDispatcher.h"
+
+#include "config/CGameConfig.h"
+#include "startup/StartupData.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kNoticePath = "/vendra/noticef08.html";
+constexpr const char* kDownloadPath = "/vendra/index.html";
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QUrl MakerPage(const Endpoints& endpoints, const char* path)
+{
+    return QUrl(QString::fromStdString(endpoints.maker_web.BaseUrl()) + Text(path));
+}
+
+} // namespace
+
+CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(parent), dispatcher_(dispatcher)
+{
+    setWindowTitle(QStringLiteral("Kestrune"));
+    setWindowIcon(AppIcon());
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    BuildMenu();
+    auto* central = new QWidget;
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(BuildLeftColumn());
+    panels_area_ = new QStackedWidget;
+    panels_area_->addWidget(new QWidget); // shown while no account is
+    panels_area_->setMinimumSize(580, 560);
+    columns->addWidget(panels_area_, 1);
+    run_clock_ = new QLabel(Text("运行时间"));
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(columns, 1);
+    layout->addWidget(run_clock_, 0, Qt::AlignHCenter);
+    setCentralWidget(central);
+
+    connect(&run_timer_, &QTimer::timeout, this, &CVendraDlg::RunClockTick);
+    run_timer_.start(1000);
+    login_timer_.setSingleShot(true);
+    login_timer_.setInterval(10);
+    connect(&login_timer_, &QTimer::timeout, this, [this] { ShowLoginDialog(false); });
+}
+
+CVendraDlg::~CVendraDlg()
+{
+    registry_.Clear();
+}
+
+void CVendraDlg::BuildMenu()
+{
+    QAction* settings = menuBar()->addAction(Text("设置(&S)"));
+    connect(settings, &QAction::triggered, this, &CVendraDlg::OpenSettings);
+    QMenu* game = menuBar()->addMenu(Text("打开游戏(&O)"));
+    // The game window is a later piece of the program.
+    game->addAction(Text("【空间】QQ超市"))->setEnabled(false);
+    game->addAction(Text("【朋友】QQ超市"))->setEnabled(false);
+    // Where the system menu's entry would be: this platform's window
+    // managers keep their own system menus.
+    QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
+    connect(about, &QAction::triggered, this, [this] { CAboutDlg(this).exec(); });
+}
+
+QWidget* CVendraDlg::BuildLeftColumn()
+{
+    auto* column = new QWidget;
+    column->setFixedWidth(260);
+    accounts_ = new QTreeWidget;
+    accounts_->setColumnCount(2);
+    accounts_->setHeaderLabels({Text("已登录QQ号"), Text("状态")});
+    accounts_->setRootIsDecorated(false);
+    accounts_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    accounts_->header()->setSectionsMovable(true);
+    accounts_->header()->setStretchLastSection(false);
+    const QFontMetrics metrics = accounts_->header()->fontMetrics();
+    accounts_->setColumnWidth(0, metrics.horizontalAdvance(Text("已登录QQ号")) + 20);
+    accounts_->setColumnWidth(1, metrics.horizontalAdvance(Text("状态")) + 140);
+    connect(accounts_, &QTreeWidget::itemSelectionChanged, this, &CVendraDlg::OnAccountClicked);
+
+    login_ = new QPushButton(Text("号码登录"));
+    logout_ = new QPushButton(Text("注销号码"));
+    settings_ = new QPushButton(Text("设  置"));
+    connect(login_, &QPushButton::clicked, this, [this] { login_timer_.start(); });
+    connect(logout_, &QPushButton::clicked, this, &CVendraDlg::LogoutAccount);
+    connect(settings_, &QPushButton::clicked, this, &CVendraDlg::OpenSettings);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {login_, logout_, settings_})
+        buttons->addWidget(button);
+
+    notice_area_ = new QWidget;
+    (new QVBoxLayout(notice_area_))->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(accounts_, 1);
+    layout->addWidget(new QLabel(Text("↑可登录多个号,点击列表可切换显示")));
+    layout->addLayout(buttons);
+    layout->addWidget(notice_area_, 1);
+    return column;
+}
+
+int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& options)
+{
+    std::string error;
+    if (startup.Load(options, error) != 0) {
+        std::fprintf(stderr, "vendra: %s\n", error.c_str());
+        ended_ = true;
+        // A second program is no broken file: it is told so, nothing more.
+        if (error == InstanceLock::kAlreadyRunning) {
+            Prompts::Inform(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
+            return -1;
+        }
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
+        QDesktopServices::openUrl(MakerPage(Endpoints{}, kDownloadPath));
+        return -1;
+    }
+    Attach(startup.Accounts(), startup.Config(), MakerPage(startup.EndpointsInForce(), kNoticePath));
+    return 0;
+}
+
+void CVendraDlg::Attach(const AccountContext& context, CGameConfig& config, const QUrl& notice)
+{
+    context_ = context;
+    // Waits for a scan keep its calls coming; a click meanwhile waits too,
+    // so that no command runs in the middle of another.
+    context_.pump = [this] {
+        dispatcher_.DrainNow();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    config_ = &config;
+    if (notice.isValid())
+        ShowNotice(notice);
+}
+
+void CVendraDlg::ShowNotice(const QUrl& url)
+{
+    notice_area_->layout()->addWidget(MakeNoticePage(url, notice_area_));
+}
+
+void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
+{
+    std::optional<LoginOutcome> outcome;
+    if (login_prompt_)
+        outcome = login_prompt_();
+    else if (config_ != nullptr)
+        outcome = LoginStandIn(context_.endpoints, *config_, this).Run();
+    if (!outcome) {
+        if (closeOnCancel)
+            EndWithoutAsking();
+        return;
+    }
+    if (config_ != nullptr)
+        if (const std::string failure = config_->TakeSaveFailure(); !failure.empty())
+            Prompts::Inform(this, Text(Prompts::kTitle), Text(CGameConfig::kSaveFailedText) + QString::fromStdString(failure));
+    if (registry_.Contains(outcome->uin)) {
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        return;
+    }
+    CVendraWrapDlg* panel = AddAccount(outcome->uin, outcome->skey);
+    if (panel == nullptr)
+        return;
+    if (outcome->start_scan)
+        panel->StartButton()->click();
+    else
+        panel->Runner().AppendLog("请点击【开始扫描】按钮，开始工作！");
+}
+
+CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
+{
+    if (uin <= AccountRegistry::kMaxNonAccount || registry_.Contains(uin) || config_ == nullptr)
+        return nullptr;
+    auto panel = std::make_unique<CVendraWrapDlg>(context_, uin, skey, config_->GetSettings(uin), dispatcher_);
+    CVendraWrapDlg* added = panel.get();
+    connect(added, &CVendraWrapDlg::StatusShown, this, &CVendraDlg::SetAccountStatus);
+    connect(added, &CVendraWrapDlg::ScanNotice, this, &CVendraDlg::ShowScanNotice);
+    panels_area_->addWidget(added);
+    registry_.Add(std::move(panel));
+    added->Runner().SetStatus("登录成功,请点击<开始扫描>");
+    SelectAccount(uin);
+    RefreshAccountList();
+    return added;
+}
+
+void CVendraDlg::SelectAccount(uint32_t uin)
+{
+    CVendraWrapDlg* panel = registry_.Select(uin);
+    panels_area_->setCurrentIndex(panel != nullptr ? panels_area_->indexOf(panel) : 0);
+    setWindowTitle(uin > AccountRegistry::kMaxNonAccount
+                       ? QStringLiteral("%1 - %2").arg(uin).arg(Text(kProductText))
+                       : Text(kProductText));
+}
+
+void CVendraDlg::RefreshAccountList()
+{
+    const QSignalBlocker quiet(accounts_);
+    accounts_->clear();
+    for (const auto& [uin, panel] : registry_.Panels()) {
+        auto* row = new QTreeWidgetItem(accounts_);
+        row->setText(0, QString::number(uin));
+        row->setText(1, QString::fromStdString(panel->Runner().Status()));
+        row->setData(0, Qt::UserRole, uin);
+    }
+}
+
+void CVendraDlg::SetAccountStatus(uint32_t uin, const QString& text)
+{
+    for (int i = 0; i < accounts_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = accounts_->topLevelItem(i);
+        if (row->data(0, Qt::UserRole).toUInt() == uin) {
+            row->setText(1, text);
+            return;
+        }
+    }
+}
+
+void CVendraDlg::OnAccountClicked()
+{
+    const QList<QTreeWidgetItem*> selected = accounts_->selectedItems();
+    if (!selected.isEmpty())
+        SelectAccount(selected.front()->data(0, Qt::UserRole).toUInt());
+}
+
+void CVendraDlg::LogoutAccount()
+{
+    CVendraWrapDlg* panel = registry_.Shown();
+    if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount) {
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+        return;
+    }
+    const uint32_t uin = panel->Uin();
+    if (!Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要注销号码<%1>吗？").arg(uin)))
+        return;
+    SetAccountStatus(uin, Text("正在停止工作..."));
+    registry_.Remove(uin);
+    RefreshAccountList();
+    if (registry_.Empty()) {
+        panels_area_->setCurrentIndex(0);
+        login_timer_.start();
+    } else {
+        SelectAccount(registry_.Smallest());
+    }
+}
+
+void CVendraDlg::OpenSettings()
+{
+    const CVendraWrapDlg* panel = registry_.Shown();
+    if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount)
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+    // The settings dialog is a later piece of the program.
+}
+
+void CVendraDlg::RunClockTick()
+{
+    run_clock_->setText(Text("运行时间 ") + ClockText(run_seconds_));
+    ++run_seconds_;
+}
+
+void CVendraDlg::AddTrayIcon()
+{
+    tray_ = new QSystemTrayIcon(AppIcon(), this);
+    tray_->setToolTip(Text(kProductText));
+    connect(tray_, &QSystemTrayIcon::activated, this, &CVendraDlg::OnTrayActivated);
+    tray_->show();
+}
+
+void CVendraDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CVendraDlg::ShowScanNotice(uint32_t uin, const QString& text)
+{
+    if (tray_ != nullptr)
+        tray_->showMessage(QStringLiteral("Kestrune"), QStringLiteral("QQ %1：%2").arg(uin).arg(text),
+                           QSystemTrayIcon::Information, 3000);
+}
+
+void CVendraDlg::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Without a tray to come back from, a hidden window would be lost: it
+    // then stays an ordinary minimised window.
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || tray_ == nullptr ||
+        !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    hide();
+    tray_->showMessage(Text("Kestrune已最小化"), Text("点击图标可以恢复"), QSystemTrayIcon::Information, 3000);
+}
+
+void CVendraDlg::EndWithoutAsking()
+{
+    ended_ = true;
+    registry_.Clear();
+    if (tray_ != nullptr)
+        tray_->hide();
+    QCoreApplication::exit(0);
+}
+
+void CVendraDlg::closeEvent(QCloseEvent* event)
+{
+    if (!ended_ && !Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要退出吗？"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    EndWithoutAsking();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The main window: the logged-in accounts on the left with the commands to
+// log one in or out, the shown account's panel on the right, the run-time
+// clock, the maker's notice page and the tray icon. Closing it, once
+// confirmed, ends the program after every scan has ended.
+
+#include "logic/CAccountRunner.h"
+#include "ui/AccountRegistry.h"
+#include "ui/LoginStandIn.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CGameConfig;
+class StartupData;
+class UiDispatcher;
+struct StartupOptions;
+
+class CVendraDlg final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kProductText = "Kestrune 1.1.9 beta ";
+
+    explicit CVendraDlg(UiDispatcher& dispatcher, QWidget* parent = nullptr);
+    ~CVendraDlg() override;
+
+    // Loads the data and config.xml; a failure is told, the download page
+    // opened and -1 returned: the program then ends without a login.
+    int LoadStartupData(StartupData& startup, const StartupOptions& options);
+    // What the accounts share and where their settings are; the notice page
+    // when url is valid.
+    void Attach(const AccountContext& context, CGameConfig& config, const QUrl& notice);
+
+    // The login; a cancel ends the program when closeOnCancel.
+    void ShowLoginDialog(bool closeOnCancel);
+    CVendraWrapDlg* AddAccount(uint32_t uin, const std::string& skey);
+    void SelectAccount(uint32_t uin);
+    void RefreshAccountList();
+    void SetAccountStatus(uint32_t uin, const QString& text);
+    void LogoutAccount();
+    void OpenSettings();
+    void RunClockTick();
+    void AddTrayIcon();
+    // Ends the program without asking (a failed start, a cancelled first
+    // login, a stop signal); every scan ends first.
+    void EndWithoutAsking();
+    bool Ended() const { return ended_; }
+
+    using LoginPrompt = std::function<std::optional<LoginOutcome>()>;
+    // Tests log in without the dialog.
+    void SetLoginPrompt(LoginPrompt prompt) { login_prompt_ = std::move(prompt); }
+
+    // What the tests look at.
+    AccountRegistry& Registry() { return registry_; }
+    QTreeWidget* AccountList() const { return accounts_; }
+    QLabel* RunClock() const { return run_clock_; }
+    QPushButton* LoginButton() const { return login_; }
+    QPushButton* LogoutButton() const { return logout_; }
+    QPushButton* SettingsButton() const { return settings_; }
+    QSystemTrayIcon* Tray() const { return tray_; }
+    bool LoginTimerActive() const { return login_timer_.isActive(); }
+    void SetRunSeconds(int seconds) { run_seconds_ = seconds; }
+    // What a click on the tray icon does.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildMenu();
+    QWidget* BuildLeftColumn();
+    void OnAccountClicked();
+    void ShowScanNotice(uint32_t uin, const QString& text);
+    void ShowNotice(const QUrl& url);
+
+    UiDispatcher& dispatcher_;
+    AccountContext context_;
+    CGameConfig* config_ = nullptr;
+    LoginPrompt login_prompt_;
+    QTreeWidget* accounts_ = nullptr;
+    QPushButton* login_ = nullptr;
+    QPushButton* logout_ = nullptr;
+    QPushButton* settings_ = nullptr;
+    QWidget* notice_area_ = nullptr;
+    QStackedWidget* panels_area_ = nullptr;
+    QLabel* run_clock_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer run_timer_;
+    QTimer login_timer_;
+    int run_seconds_ = 0;
+    bool ended_ = false;
+    AccountRegistry registry_; // last: its panels are children of the area above
+};

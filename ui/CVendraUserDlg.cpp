@@ -1,0 +1,136 @@
+#include "ui/CVendraUserDlg.h"
+
+#include "ui/ReportList.h"
+
+#include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
+
+#include <MsePacket.pb.h>
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+QLabel* AddField(QGridLayout* grid, int row, int column, const char* caption, const char* initial)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column);
+    auto* value = new QLabel(QString::fromUtf8(initial));
+    value->setTextFormat(Qt::PlainText);
+    grid->addWidget(value, row, column + 1);
+    return value;
+}
+
+} // namespace
+
+CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWidget* parent)
+    : QWidget(parent), data_(data), scenes_(std::move(scenes))
+{
+    PaintWhite(this);
+    auto* grid = new QGridLayout;
+    name_ = AddField(grid, 0, 0, "名   字：", "-");
+    level_ = AddField(grid, 1, 0, "等   级：", "0");
+    exp_ = AddField(grid, 0, 2, "经   验：", "0");
+    gold_ = AddField(grid, 1, 2, "金   币：", "0");
+    friends_ = AddField(grid, 0, 4, "好友数：", "0");
+    current_ = new QLabel(QString::fromUtf8("当前所在："));
+    grid->addWidget(current_, 1, 4, 1, 2);
+    grid->setColumnStretch(6, 1);
+
+    stores_ = MakeReportList(this, {{"超市", 60}, {"状态", 20}, {"口碑", 80}, {"顾客", 25}, {"奢华度", 120}});
+    for (int n = 0; n < kStores; ++n)
+        SetCell(stores_, n, 0, DisplayNames::StoreName(n));
+    shelves_ = MakeReportList(this, {{"NO", 10}, {"名称", 60}, {"等级", 20}, {"商品", 40}, {"数量", 40}, {"镶嵌", 80}});
+    connect(stores_, &QTableWidget::itemSelectionChanged, this, &CVendraUserDlg::OnStoreSelected);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(stores_, 1);
+    layout->addWidget(shelves_, 1);
+}
+
+void CVendraUserDlg::ShowPlayer(const MsePlayerInfo& player, int storeIndex)
+{
+    name_->setText(QString::fromStdString(DisplayNames::DisplayText(player.name())));
+    level_->setText(QString::number(player.level()));
+    exp_->setText(QString::asprintf("%d/%d", player.exp(), player.expmax()));
+    gold_->setText(QString::number(player.money()));
+    friends_->setText(QString::number(player.friendcnt()));
+    if (storeIndex == -1)
+        storeIndex = player.mapcnt() - 1;
+    for (int n = 0; n < kStores; ++n) {
+        SetCell(stores_, n, 1, QString::fromUtf8(n < player.mapcnt() ? "已收购" : "--"));
+        if (n == storeIndex)
+            SetCell(stores_, n, 4,
+                    QString::asprintf("[ %d/%d ] [迎客经验 +%d%%]", player.comfortlvl(), player.comfortlvlmax(),
+                                      player.comfortaddexp()));
+    }
+}
+
+QString CVendraUserDlg::PowerUpText(const MseMapInfo& scene, const std::string& itemId) const
+{
+    // A later entry for the same shelf replaces an earlier one.
+    const ShelfPowerUp* found = nullptr;
+    for (const ShelfPowerUp& powerUp : scene.powerup())
+        if (powerUp.id() == itemId)
+            found = &powerUp;
+    QString text;
+    if (found != nullptr)
+        for (int32_t id : found->items())
+            if (id > 0)
+                text += QString::fromStdString(data_.Goods(id).name) + ' ';
+    return text.isEmpty() ? QStringLiteral("--") : text;
+}
+
+void CVendraUserDlg::ShowScene(const MseMapInfo& scene)
+{
+    if (scene.mapindex() >= 0 && scene.mapindex() < kStores)
+        SetCell(stores_, scene.mapindex(), 2,
+                QString::asprintf("[%d 级][ %d/%d ]", scene.perfactlvl(), scene.perfactcount(), scene.perfactcountmax()));
+    shelves_->setUpdatesEnabled(false);
+    shelves_->setRowCount(0);
+    for (int i = 0; i < scene.items_size(); ++i) {
+        const ItemOnMap& item = scene.items(i);
+        const GoodsRecord& shelf = data_.Goods(item.propid());
+        if (shelf.type != CDataConfig::kShelfType)
+            continue;
+        const int row = shelves_->rowCount();
+        SetCell(shelves_, row, 0, QString::number(i + 1));
+        SetCell(shelves_, row, 1, shelf.name);
+        SetCell(shelves_, row, 2, QString::number(item.propid() % 100));
+        SetCell(shelves_, row, 3, data_.Goods(item.goodsid()).name);
+        SetCell(shelves_, row, 4, QString::asprintf("%d/%d", item.goodscount(), shelf.maxCount));
+        SetCell(shelves_, row, 5, PowerUpText(scene, item.id()));
+    }
+    shelves_->setUpdatesEnabled(true);
+}
+
+void CVendraUserDlg::ShowCurrentStore(int storeIndex)
+{
+    current_->setText(QString::fromUtf8("当前所在：【") + QString::fromStdString(DisplayNames::StoreName(storeIndex)) +
+                      QString::fromUtf8("】"));
+}
+
+void CVendraUserDlg::ShowCustomers(const MseAddGuests& customers, int storeIndex)
+{
+    if (storeIndex >= 0 && storeIndex < kStores)
+        SetCell(stores_, storeIndex, 3,
+                QString::asprintf("%d/%d", customers.totalguestcnt(), customers.maxtotalguestcnt()));
+}
+
+void CVendraUserDlg::OnStoreSelected()
+{
+    const QList<QTableWidgetItem*> selected = stores_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const std::optional<MseMapInfo> scene = scenes_ ? scenes_(selected.front()->row()) : std::nullopt;
+    if (scene) {
+        ShowScene(*scene);
+        return;
+    }
+    shelves_->setRowCount(0);
+    SetCell(shelves_, 0, 0, QString());
+    SetCell(shelves_, 0, 1, QString::fromUtf8("未加载"));
+}

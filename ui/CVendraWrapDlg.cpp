@@ -1,0 +1,231 @@
+#include "ui/CVendraWrapDlg.h"
+
+#include "ui/CBagDlg.h"
+#include "ui/CBossDlg.h"
+#include "ui/CEventDlg.h"
+#include "ui/CShelfQueueDlg.h"
+#include "ui/CTabSheet.h"
+#include "ui/CUserListDlg.h"
+#include "ui/CVendraUserDlg.h"
+#include "ui/LogListModel.h"
+#include "ui/UiDispatcher.h"
+
+#include "logic/CAccountRunner.h"
+
+#include <MsePacket.pb.h>
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kLogBoxTitle = "操作日志[                      ]";
+constexpr const char* kClearLogText = "清空日志";
+
+QLabel* PlainLabel(const std::string& text)
+{
+    auto* label = new QLabel(QString::fromStdString(text));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
+                               const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent)
+    : QWidget(parent), uin_(uin), dispatcher_(dispatcher)
+{
+    BuildPages(context);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_, 3);
+    layout->addWidget(BuildButtons());
+    layout->addWidget(BuildStats());
+    layout->addWidget(BuildLog(), 2);
+    connect(&dispatcher_, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
+
+    runner_ = std::make_unique<CAccountRunner>(context, uin, skey, settings, *this);
+    tabs_->Show();
+    runner_->AppendLog("欢迎使用");
+    auto_connect_->setChecked(runner_->Settings().auto_connect != 0);
+    connect(auto_connect_, &QCheckBox::clicked, this, [this](bool on) { runner_->SetAutoConnect(on); });
+}
+
+CVendraWrapDlg::~CVendraWrapDlg()
+{
+    user_stop_ = true;
+    runner_.reset();
+    *alive_ = false;
+}
+
+void CVendraWrapDlg::BuildPages(const AccountContext& context)
+{
+    tabs_ = new CTabSheet(this);
+    pages_.user = new CVendraUserDlg(*context.game_data, [this](int index) { return runner_->StoredScene(index); });
+    pages_.boss = new CBossDlg(*context.game_data);
+    pages_.bag = new CBagDlg(*context.game_data);
+    pages_.friends = new CUserListDlg;
+    pages_.events = new CEventDlg;
+    pages_.queue = new CShelfQueueDlg;
+    tabs_->AddPage(pages_.user, QString::fromUtf8("我的超市"));
+    tabs_->AddPage(pages_.boss, QString::fromUtf8("大亨"));
+    tabs_->AddPage(pages_.bag, QString::fromUtf8("仓库"));
+    tabs_->AddPage(pages_.friends, QString::fromUtf8("好友列表"));
+    tabs_->AddPage(pages_.events, QString::fromUtf8("事件列表"));
+    tabs_->AddPage(pages_.queue, QString::fromUtf8("升级队列"));
+    bridge_ = std::make_unique<AccountPagesBridge>(dispatcher_, pages_, alive_);
+}
+
+QWidget* CVendraWrapDlg::BuildButtons()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    start_ = new QPushButton(QString::fromUtf8("开始扫描"));
+    stop_ = new QPushButton(QString::fromUtf8("停止扫描"));
+    stop_->setEnabled(false);
+    // The game window is a later piece of the program.
+    game_ = new QPushButton(QString::fromUtf8("打开游戏"));
+    game_->setEnabled(false);
+    auto_connect_ = new QCheckBox(QString::fromUtf8("断线自动重连"));
+    for (QWidget* control : {static_cast<QWidget*>(start_), static_cast<QWidget*>(stop_), static_cast<QWidget*>(game_),
+                             static_cast<QWidget*>(auto_connect_)})
+        layout->addWidget(control);
+    layout->addStretch(1);
+    connect(start_, &QPushButton::clicked, this, [this] {
+        user_stop_ = false;
+        runner_->ToggleScan();
+    });
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        user_stop_ = true;
+        runner_->StopScan();
+    });
+    return row;
+}
+
+QWidget* CVendraWrapDlg::BuildStats()
+{
+    auto* box = new QGroupBox(QString::fromUtf8("数据统计"));
+    auto* layout = new QHBoxLayout(box);
+    const StatsTexts initial = CAccountRunner::InitialStats();
+    gold_ = PlainLabel(initial.gold);
+    exp_ = PlainLabel(initial.exp);
+    praise_ = PlainLabel(initial.praise);
+    welcome_ = PlainLabel(initial.welcome);
+    for (QLabel* label : {gold_, exp_, praise_, welcome_})
+        layout->addWidget(label, 1);
+    return box;
+}
+
+QWidget* CVendraWrapDlg::BuildLog()
+{
+    log_box_ = new QGroupBox(QString::fromUtf8(kLogBoxTitle));
+    clear_log_ = new QLabel(QStringLiteral("<a href=\"clear\">%1</a>").arg(QString::fromUtf8(kClearLogText)), log_box_);
+    clear_log_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    clear_log_->setCursor(Qt::PointingHandCursor);
+    log_model_ = new LogListModel(this);
+    connect(clear_log_, &QLabel::linkActivated, log_model_, &LogListModel::Clear);
+    log_view_ = new QListView;
+    log_view_->setModel(log_model_);
+    // Rows of one height let the view place a million lines without asking for each.
+    log_view_->setUniformItemSizes(true);
+    log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    (new QVBoxLayout(log_box_))->addWidget(log_view_);
+    return log_box_;
+}
+
+void CVendraWrapDlg::PlaceClearLink()
+{
+    // The link sits in the blanks that the frame's title leaves for it.
+    QStyleOptionGroupBox option;
+    option.initFrom(log_box_);
+    option.text = log_box_->title();
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    const QRect title = log_box_->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, log_box_);
+    const int x = title.left() + log_box_->fontMetrics().horizontalAdvance(QString::fromUtf8("操作日志[ "));
+    clear_log_->adjustSize();
+    clear_log_->move(x, title.top() + (title.height() - clear_log_->height()) / 2);
+    clear_log_->raise();
+}
+
+void CVendraWrapDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceClearLink();
+}
+
+void CVendraWrapDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    PlaceClearLink();
+}
+
+void CVendraWrapDlg::RequestStop()
+{
+    user_stop_ = true;
+    runner_->RequestStop();
+}
+
+void CVendraWrapDlg::Post(std::function<void()> call)
+{
+    dispatcher_.Post([alive = std::shared_ptr<const bool>(alive_), call = std::move(call)] {
+        if (*alive)
+            call();
+    });
+}
+
+void CVendraWrapDlg::AppendLog(const std::string& line)
+{
+    Post([this, line] { log_model_->Append(line); });
+}
+
+void CVendraWrapDlg::ShowStatus(const std::string& text)
+{
+    // The automation's own pause and a scan that ended without the user's
+    // stop come from the engine's thread; the user's presses from this one.
+    const bool byItself = !UiDispatcher::OnUiThread() &&
+                          ((text == "扫描结束" && !user_stop_) || text == "暂停扫描");
+    Post([this, text, byItself] {
+        const QString shown = QString::fromStdString(text);
+        emit StatusShown(uin_, shown);
+        if (byItself)
+            emit ScanNotice(uin_, shown);
+    });
+}
+
+void CVendraWrapDlg::SetStartCaption(const std::string& caption)
+{
+    Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
+}
+
+void CVendraWrapDlg::EnableStop(bool enabled)
+{
+    Post([this, enabled] { stop_->setEnabled(enabled); });
+}
+
+void CVendraWrapDlg::ShowStats(const StatsTexts& texts)
+{
+    Post([this, texts] {
+        gold_->setText(QString::fromStdString(texts.gold));
+        exp_->setText(QString::fromStdString(texts.exp));
+        welcome_->setText(QString::fromStdString(texts.welcome));
+        praise_->setText(QString::fromStdString(texts.praise));
+    });
+}
+
+StatsTexts CVendraWrapDlg::ShownStats() const
+{
+    return {gold_->text().toStdString(), exp_->text().toStdString(), welcome_->text().toStdString(),
+            praise_->text().toStdString()};
+}
+
+void CVendraWrapDlg::ShowFirstUseSettings(AccountSettings& settings)
+{
+    dispatcher_.CallBlocking([&] {
+        if (settings_prompt_)
+            settings_prompt_(settings);
+    });
+}

@@ -1,0 +1,112 @@
+#pragma once
+// An account's panel: its tab pages, the scan buttons, the statistics
+// line, the reconnection switch and the activity log list. It owns the
+// account's runner, which holds the panel's rules; the panel is the
+// runner's view. Calls of the view from the engine and receive threads are
+// queued to the UI thread through the dispatcher, in order.
+
+#include "base/AccountView.h"
+#include "ui/AccountPagesBridge.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CAccountRunner;
+class CTabSheet;
+class LogListModel;
+class UiDispatcher;
+struct AccountContext;
+struct AccountSettings;
+
+class CVendraWrapDlg final : public QWidget, public IAccountView {
+    Q_OBJECT
+public:
+    // The first-use settings dialog; until there is one the settings stay.
+    using SettingsPrompt = std::function<void(AccountSettings&)>;
+
+    CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
+                   const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent = nullptr);
+    // Stops the scan first, keeping the event loop going while it ends.
+    ~CVendraWrapDlg() override;
+
+    uint32_t Uin() const { return uin_; }
+    CAccountRunner& Runner() { return *runner_; }
+    void SetSettingsPrompt(SettingsPrompt prompt) { settings_prompt_ = std::move(prompt); }
+    // The program ends: the scan is told to stop now and waited for later.
+    void RequestStop();
+
+    // IAccountView, from any thread.
+    void AppendLog(const std::string& line) override;
+    void ShowStatus(const std::string& text) override;
+    void SetStartCaption(const std::string& caption) override;
+    void EnableStop(bool enabled) override;
+    void ShowStats(const StatsTexts& texts) override;
+    IAccountPages& Pages() override { return *bridge_; }
+    void ShowFirstUseSettings(AccountSettings& settings) override;
+
+    // The controls, for the main window and the tests.
+    QPushButton* StartButton() const { return start_; }
+    QPushButton* StopButton() const { return stop_; }
+    QCheckBox* AutoConnectBox() const { return auto_connect_; }
+    QLabel* ClearLogLink() const { return clear_log_; }
+    QListView* LogView() const { return log_view_; }
+    LogListModel& LogModel() const { return *log_model_; }
+    CTabSheet* Tabs() const { return tabs_; }
+    const AccountPageSet& PageSet() const { return pages_; }
+    // Gold, experience, praise and welcomes, as shown.
+    StatsTexts ShownStats() const;
+
+signals:
+    // The text for the account list's status column (UI thread).
+    void StatusShown(uint32_t uin, const QString& text);
+    // The automation stopped or paused the scan by itself (UI thread).
+    void ScanNotice(uint32_t uin, const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildButtons();
+    QWidget* BuildStats();
+    QWidget* BuildLog();
+    void BuildPages(const AccountContext& context);
+    // Queues call to the UI thread; it is dropped when the panel went meanwhile.
+    void Post(std::function<void()> call);
+    void PlaceClearLink();
+
+    const uint32_t uin_;
+    UiDispatcher& dispatcher_;
+    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    SettingsPrompt settings_prompt_;
+    // Set while the user stops the scan, so that its end is not told as one
+    // that came by itself.
+    std::atomic<bool> user_stop_{false};
+
+    CTabSheet* tabs_ = nullptr;
+    AccountPageSet pages_;
+    std::unique_ptr<AccountPagesBridge> bridge_;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* game_ = nullptr;
+    QCheckBox* auto_connect_ = nullptr;
+    QLabel* gold_ = nullptr;
+    QLabel* exp_ = nullptr;
+    QLabel* praise_ = nullptr;
+    QLabel* welcome_ = nullptr;
+    QGroupBox* log_box_ = nullptr;
+    QLabel* clear_log_ = nullptr;
+    QListView* log_view_ = nullptr;
+    LogListModel* log_model_ = nullptr;
+    std::unique_ptr<CAccountRunner> runner_; // last: its threads call the rest
+};

@@ -1,0 +1,64 @@
+#include "ui/ReportList.h"
+
+#include <QHeaderView>
+
+QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn> columns)
+{
+    auto* list = new QTableWidget(0, static_cast<int>(columns.size()), parent);
+    list->verticalHeader()->hide();
+    list->setShowGrid(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->horizontalHeader()->setSectionsMovable(true);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    int column = 0;
+    for (const ReportColumn& spec : columns) {
+        const QString title = QString::fromUtf8(spec.title);
+        list->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
+        list->setColumnWidth(column, list->fontMetrics().horizontalAdvance(title) + spec.margin);
+        ++column;
+    }
+    return list;
+}
+
+void SetCell(QTableWidget* list, int row, int column, const QString& text)
+{
+    if (list->rowCount() <= row)
+        list->setRowCount(row + 1);
+    QTableWidgetItem* item = list->item(row, column);
+    if (item == nullptr)
+        list->setItem(row, column, new QTableWidgetItem(text));
+    else
+        item->setText(text);
+}
+
+void SetCell(QTableWidget* list, int row, int column, const std::string& utf8)
+{
+    SetCell(list, row, column, QString::fromStdString(utf8));
+}
+
+QString CellText(const QTableWidget* list, int row, int column)
+{
+    const QTableWidgetItem* item = list->item(row, column);
+    return item == nullptr ? QString() : item->text();
+}
+
+void InsertTopRow(QTableWidget* list)
+{
+    list->insertRow(0);
+}
+
+void PaintWhite(QWidget* page)
+{
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+QString ClockText(int seconds)
+{
+    return QString::asprintf("%02d:%02d:%02d", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
