@@ -2,10 +2,12 @@
 
 #include "app/Terminal.h"
 #include "config/AtomicFile.h"
+#include "config/CGameConfig.h"
 #include "login/CWebLogin.h"
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -54,4 +56,27 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     outcome.result = 0;
     outcome.skey = login.Skey();
     return outcome;
+}
+
+std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
+                                             bool& inputEnded)
+{
+    std::optional<std::string> password;
+    const auto saved = config.saved_accounts.find(uin);
+    if (saved != config.saved_accounts.end() && !saved->second.empty()) {
+        password = saved->second;
+    } else {
+        if (const std::string reason = config.UnreadablePassword(uin); !reason.empty())
+            std::cerr << "QQ " << uin << ": " << CGameConfig::kUnreadablePasswordText << " (" << reason << ")\n";
+        password = terminal::ReadLine("QQ " + std::to_string(uin) + " 密码: ", true);
+    }
+    inputEnded = !password.has_value();
+    if (inputEnded)
+        return std::nullopt;
+    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password);
+    if (login.result != 0) {
+        std::cerr << "vendra: " << uin << ": " << login.error << "\n";
+        return std::nullopt;
+    }
+    return login.skey;
 }

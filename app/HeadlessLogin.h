@@ -4,6 +4,7 @@
 // from standard input), then the login itself.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CGameConfig;
@@ -18,3 +19,10 @@ struct HeadlessLoginResult {
 // passwordText is a typed password or a saved password digest.
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
                                   const std::string& passwordText);
+
+// The account's login key: its password asked for on the terminal unless
+// config.xml holds a saved one (one that cannot be read is said first),
+// then the login. Nothing when the login fails (said on standard error) or
+// when standard input has ended (inputEnded is then set).
+std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
+                                             bool& inputEnded);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kDemoAccount = 20260001;
-
 // A QQ number: decimal digits only, representable in 32 bits, above 10000.
 bool ParseUin(const std::string& text, uint32_t& uin)
 {
@@ -44,6 +42,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             options.help = true;
             return options;
         }
+        if (name == "--headless") {
+            options.headless = true;
+            continue;
+        }
         if (name != "--uin" && name != "--speed") {
             error = "unknown option " + name;
             return std::nullopt;
@@ -66,25 +68,29 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             return std::nullopt;
         }
     }
-    if (options.uins.empty())
-        options.uins.push_back(kDemoAccount);
     return options;
 }
 
 std::string UsageText()
 {
-    return R"(usage: vendra [--uin N]... [--speed X]
+    return R"(usage: vendra [--headless] [--uin N]... [--speed X]
        vendra --help
 
-Plays the game for one or more QQ accounts without a window: each account
+Plays the game for one or more QQ accounts. With a display, in the window:
+the login dialog opens at start, unless accounts are given with --uin;
+closing the window ends the program. With --headless, or where there is no
+display ($DISPLAY and $WAYLAND_DISPLAY unset), without a window: each account
 logs in over the web, then scans in rounds until Ctrl+C, its activity log
 printed behind its number.
 
 Options:
-  --uin N     a QQ number to play (above 10000); repeat it for several
-              accounts in one process. Without it: the demo account 20260001.
-              Each account's password is asked for in turn (typed without
-              echo), unless config.xml holds a saved password for it.
+  --headless  no window, even where there is a display.
+  --uin N     a QQ number to play (above 10000), logged in at start and
+              scanning at once; repeat it for several accounts in one
+              process. Without a window and without --uin: the demo account
+              20260001. Each account's password is asked for in turn on the
+              terminal (typed without echo), unless config.xml holds a saved
+              password for it.
   --speed X   the clock runs X times faster than real time (1 to 1000);
               only with the embedded world (world="embedded").
   --help      this text.

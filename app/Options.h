@@ -10,6 +10,7 @@ struct Options {
     std::vector<uint32_t> uins;
     double speed = 1.0;
     bool help = false;
+    bool headless = false;
 };
 
 // The options, or nothing with error saying what is wrong.

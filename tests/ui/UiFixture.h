@@ -1,0 +1,85 @@
+#pragma once
+// What the window tests share: the game data, an account context whose
+// key source holds every scan in its key fetch until released (so that a
+// scan stays Running for as long as a test needs), and message boxes that
+// are answered and recorded instead of shown.
+
+#include "base/Clock.h"
+#include "base/ILoginInfoSource.h"
+#include "logic/CAccountRunner.h"
+#include "model/CDataConfig.h"
+#include "ui/Prompts.h"
+#include "ui/UiDispatcher.h"
+
+#include "../support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
+
+// Keys that never come: FetchKeys waits until Release, then fails.
+class HeldKeys final : public ILoginInfoSource {
+public:
+    int FetchKeys(uint32_t, const std::string&, GameKeys&) override
+    {
+        std::unique_lock lock(lock_);
+        released_.wait(lock, [this] { return release_; });
+        return -1;
+    }
+    int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>&) override { return 0; }
+    void Release()
+    {
+        std::lock_guard lock(lock_);
+        release_ = true;
+        released_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+// Every box answered with `answer`, its text kept.
+struct PromptRecorder {
+    explicit PromptRecorder(bool answer = true)
+    {
+        Prompts::SetAnswerer([this, answer](const QString&, const QString& text) {
+            texts << text;
+            return answer;
+        });
+    }
+    ~PromptRecorder() { Prompts::SetAnswerer({}); }
+    QStringList texts;
+};
+
+inline const CDataConfig& GameData()
+{
+    static CDataConfig data;
+    static const int loaded = data.LoadAll(VENDRA_SOURCE_DIR "/data/xml");
+    (void)loaded;
+    return data;
+}
+
+inline AccountContext HeldContext(HeldKeys& keys, const TempDir& dir)
+{
+    AccountContext context;
+    context.clock = &SystemClock::Instance();
+    context.game_data = &GameData();
+    context.work_dir = dir.File("");
+    context.keys = &keys;
+    context.resolve = [](const std::string&, std::string& ip) {
+        ip = "127.0.0.1";
+        return 0;
+    };
+    return context;
+}
+
+// Runs what the engine threads queued, as the next frame would.
+inline void Drain(UiDispatcher& dispatcher)
+{
+    QCoreApplication::processEvents();
+    dispatcher.DrainNow();
+}

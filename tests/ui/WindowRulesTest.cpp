@@ -1,0 +1,336 @@
+// The main window's and the account panel's rules, as a person meets them:
+// the account list and the title, logging in and out, the clock, the scan
+// buttons, the statistics line, the log list, the tray and the exit.
+
+#include "UiFixture.h"
+
+#include "config/CGameConfig.h"
+#include "startup/StartupData.h"
+#include "ui/CTabSheet.h"
+#include "ui/CVendraDlg.h"
+#include "ui/LogListModel.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QString Row(const CVendraDlg& window, int row, int column)
+{
+    return window.AccountList()->topLevelItem(row)->text(column);
+}
+
+QStringList LogRows(CVendraWrapDlg& panel)
+{
+    QStringList rows;
+    const LogListModel& model = panel.LogModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.data(model.index(row), Qt::DisplayRole).toString().section(QStringLiteral("] "), 1);
+    return rows;
+}
+
+// Catches the pages the program would open in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class WindowRulesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<HeldKeys> keys;
+    std::unique_ptr<CGameConfig> config;
+    std::unique_ptr<UiDispatcher> dispatcher;
+    std::unique_ptr<CVendraDlg> window;
+
+    CVendraWrapDlg* Add(uint32_t uin) { return window->AddAccount(uin, "skey"); }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDir>();
+        keys = std::make_unique<HeldKeys>();
+        config = std::make_unique<CGameConfig>(dir->File("config.xml"), dir->File("key"));
+        dispatcher = std::make_unique<UiDispatcher>();
+        window = std::make_unique<CVendraDlg>(*dispatcher);
+        window->Attach(HeldContext(*keys, *dir), *config, QUrl());
+    }
+
+    void cleanup()
+    {
+        keys->Release();
+        window.reset();
+        dispatcher.reset();
+        config.reset();
+        keys.reset();
+        dir.reset();
+    }
+
+    void registryKeepsNumberOrderAndSelectionSetsTheTitle()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune"));
+        Add(30000002);
+        CVendraWrapDlg* first = window->Registry().Find(30000002);
+        Add(30000001);
+        QCOMPARE(window->AccountList()->topLevelItemCount(), 2);
+        QCOMPARE(Row(*window, 0, 0), QStringLiteral("30000001"));
+        QCOMPARE(Row(*window, 1, 0), QStringLiteral("30000002"));
+        QCOMPARE(Row(*window, 1, 1), QString::fromUtf8("登录成功,请点击<开始扫描>"));
+        // The last one added is shown.
+        QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
+        QVERIFY(first->isHidden());
+
+        window->AccountList()->topLevelItem(1)->setSelected(true);
+        QCOMPARE(window->windowTitle(), QStringLiteral("30000002 - Kestrune 1.1.9 beta "));
+        QCOMPARE(window->Registry().CurrentPanel(), first);
+        QVERIFY(!first->isHidden());
+        QVERIFY(window->Registry().Find(30000001)->isHidden());
+
+        // No number of 10000 or less is ever an account.
+        QCOMPARE(window->AddAccount(10000, "skey"), nullptr);
+        window->SelectAccount(10000);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune 1.1.9 beta "));
+    }
+
+    void aNumberLoggedInTwiceIsRefused()
+    {
+        PromptRecorder prompts;
+        Add(30000001);
+        window->SetLoginPrompt([] { return LoginOutcome{30000001, "skey", false}; });
+        window->ShowLoginDialog(false);
+        QCOMPARE(prompts.texts, QStringList{QString::fromUtf8("该号码已经登录")});
+        QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
+
+        // A new one without "start at once" is asked to press the button.
+        window->SetLoginPrompt([] { return LoginOutcome{30000002, "skey", false}; });
+        window->ShowLoginDialog(false);
+        CVendraWrapDlg* added = window->Registry().Find(30000002);
+        QVERIFY(added != nullptr);
+        Drain(*dispatcher);
+        QCOMPARE(LogRows(*added), (QStringList{QString::fromUtf8("请点击【开始扫描】按钮，开始工作！"),
+                                               QString::fromUtf8("欢迎使用")}));
+    }
+
+    void logoutOfTheShownAccountThenOfTheLast()
+    {
+        PromptRecorder prompts;
+        Add(30000001);
+        Add(30000002)->StartButton()->click();
+        keys->Release(); // the scan may end, as logout waits for it
+        window->LogoutButton()->click();
+        QCOMPARE(prompts.texts.last(), QString::fromUtf8("您确定要注销号码<30000002>吗？"));
+        QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
+        QCOMPARE(window->Registry().CurrentUin(), 30000001u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
+
+        window->LogoutButton()->click();
+        QVERIFY(window->Registry().Empty());
+        QCOMPARE(window->Registry().CurrentUin(), 0u);
+        QCOMPARE(window->Registry().CurrentPanel(), nullptr);
+        // The login opens 10 ms later; cancelled, the window stays empty.
+        QVERIFY(window->LoginTimerActive());
+        int logins = 0;
+        window->SetLoginPrompt([&logins] {
+            ++logins;
+            return std::optional<LoginOutcome>();
+        });
+        QTRY_COMPARE(logins, 1);
+        QVERIFY(!window->Ended());
+        prompts.texts.clear();
+        window->LogoutButton()->click();
+        window->SettingsButton()->click();
+        QCOMPARE(prompts.texts, QStringList(2, QString::fromUtf8("请先选择要注销的号码。")));
+    }
+
+    void logoutAnsweredNoKeepsTheAccount()
+    {
+        PromptRecorder prompts(false);
+        Add(30000001);
+        window->LogoutButton()->click();
+        QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
+    }
+
+    void runClock_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << 0 << QString::fromUtf8("运行时间 00:00:00");
+        QTest::newRow("hour") << 3725 << QString::fromUtf8("运行时间 01:02:05");
+        QTest::newRow("hours not wrapped") << 360000 << QString::fromUtf8("运行时间 100:00:00");
+    }
+
+    void runClock()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        QCOMPARE(window->RunClock()->text(), QString::fromUtf8("运行时间"));
+        window->SetRunSeconds(seconds);
+        window->RunClockTick();
+        QCOMPARE(window->RunClock()->text(), shown);
+    }
+
+    void freshPanelThenCaptionsThroughStartPauseResumeStop()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        Drain(*dispatcher);
+        QCOMPARE(panel->Tabs()->currentIndex(), 0);
+        QCOMPARE(panel->Tabs()->count(), 6);
+        QCOMPARE(LogRows(*panel), QStringList{QString::fromUtf8("欢迎使用")});
+        QCOMPARE(panel->ShownStats(), CAccountRunner::InitialStats());
+        QVERIFY(!panel->StopButton()->isEnabled());
+        QCOMPARE(panel->StartButton()->text(), QString::fromUtf8("开始扫描"));
+
+        const char* captions[] = {"暂停", "继续", "暂停"};
+        for (const char* caption : captions) {
+            panel->StartButton()->click();
+            Drain(*dispatcher);
+            QCOMPARE(panel->StartButton()->text(), QString::fromUtf8(caption));
+            QVERIFY(panel->StopButton()->isEnabled());
+        }
+        QCOMPARE(Row(*window, 0, 1), QString::fromUtf8("正在工作"));
+        QVERIFY(LogRows(*panel).contains(QString::fromUtf8("暂停扫描")));
+        QVERIFY(LogRows(*panel).contains(QString::fromUtf8("继续扫描")));
+
+        keys->Release();
+        panel->StopButton()->click();
+        QTRY_COMPARE(panel->StartButton()->text(), QString::fromUtf8("开始扫描"));
+        QVERIFY(!panel->StopButton()->isEnabled());
+        QCOMPARE(panel->Runner().RunState(), EngineRunState::Stopped);
+        QCOMPARE(Row(*window, 0, 1), QString::fromUtf8("扫描结束"));
+    }
+
+    void statisticsTexts()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        std::thread engine([panel] { panel->ShowStats(CAccountRunner::FormatStats({120, 35, 1, 1, 4})); });
+        engine.join();
+        Drain(*dispatcher);
+        const StatsTexts expected{"金币：120", "经验：35", "完美迎宾/迎宾：1/1", "口碑：4"};
+        QCOMPARE(panel->ShownStats(), expected);
+    }
+
+    void logListNewestFirstAndClearEmptiesTheListOnly()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        std::thread engine([panel] {
+            for (const char* line : {"A", "B", "C"})
+                panel->Runner().AppendLog(line);
+        });
+        engine.join();
+        Drain(*dispatcher);
+        QCOMPARE(LogRows(*panel), (QStringList{"C", "B", "A", QString::fromUtf8("欢迎使用")}));
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QLabel* link = panel->ClearLogLink();
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(panel->LogModel().rowCount(), 0);
+        panel->Runner().AppendLog("D");
+        Drain(*dispatcher);
+        QCOMPARE(LogRows(*panel), QStringList{"D"});
+        // The file keeps every line.
+        const auto files = std::filesystem::directory_iterator(dir->File("logs/30000001"));
+        std::ifstream file(files->path());
+        const std::string text((std::istreambuf_iterator<char>(file)), {});
+        for (const char* line : {"A\r\n", "B\r\n", "C\r\n", "D\r\n"})
+            QVERIFY(text.find(line) != std::string::npos);
+    }
+
+    void theAutomationsOwnPauseIsToldInTheTray()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        QSignalSpy notices(panel, &CVendraWrapDlg::ScanNotice);
+        panel->StartButton()->click();
+        panel->StartButton()->click(); // the user's pause: no notice
+        panel->StartButton()->click();
+        std::thread engine([panel] { panel->Runner().ToggleScan(); });
+        engine.join();
+        Drain(*dispatcher);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.at(0).at(1).toString(), QString::fromUtf8("暂停扫描"));
+    }
+
+    void trayRestoresOnALeftClickOnly()
+    {
+        window->AddTrayIcon();
+        window->show();
+        window->hide();
+        for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
+            window->OnTrayActivated(reason);
+            QVERIFY(window->isHidden());
+        }
+        window->OnTrayActivated(QSystemTrayIcon::Trigger);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+    }
+
+    void exitAnsweredNoKeepsScansRunning()
+    {
+        PromptRecorder prompts(false);
+        CVendraWrapDlg* panel = Add(30000001);
+        panel->StartButton()->click();
+        window->show();
+        QVERIFY(!window->close());
+        QCOMPARE(prompts.texts, QStringList{QString::fromUtf8("您确定要退出吗？")});
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->Ended());
+        QCOMPARE(panel->Runner().RunState(), EngineRunState::Running);
+    }
+
+    void exitAnsweredYesStopsEveryScan()
+    {
+        PromptRecorder prompts(true);
+        Add(30000001)->StartButton()->click();
+        Add(30000002)->StartButton()->click();
+        keys->Release();
+        window->show();
+        QVERIFY(window->close());
+        QVERIFY(window->Ended());
+        QVERIFY(window->Registry().Empty());
+    }
+
+    void aCorruptConfigEndsTheStartWithTheMessage()
+    {
+        PromptRecorder prompts;
+        UrlCatcher browser;
+        TempDir folder;
+        std::filesystem::copy(VENDRA_SOURCE_DIR "/data/xml", folder.File("xml"), std::filesystem::copy_options::recursive);
+        std::ofstream(folder.File("config.xml")) << "<main><users>";
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.File(""));
+        {
+            CGameConfig broken(folder.File("config.xml"), folder.File("key"));
+            StartupData startup(broken);
+            CVendraDlg fresh(*dispatcher);
+            QCOMPARE(fresh.LoadStartupData(startup, {}), -1);
+            QVERIFY(fresh.Ended());
+        }
+        std::filesystem::current_path(previous);
+        QCOMPARE(prompts.texts,
+                 QStringList{QString::fromUtf8("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！")});
+        QCOMPARE(browser.opened.size(), 1);
+        QVERIFY(browser.opened[0].toString().endsWith(QStringLiteral("/vendra/index.html")));
+        QVERIFY(!std::filesystem::exists(folder.File("logs")));
+    }
+};
+
+int RunWindowRulesTest(int argc, char** argv)
+{
+    WindowRulesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowRulesTest.moc"

@@ -1,0 +1,61 @@
+#include "ui/CVendraApp.h"
+
+#include "ui/CVendraDlg.h"
+#include "ui/CVendraWrapDlg.h"
+#include "ui/NoticePage.h"
+#include "ui/UiDispatcher.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+
+namespace {
+
+// A face that has every Chinese character of the texts; the system's
+// fallback finds one too, but picks a different face per character.
+void UseChineseFont(QApplication& app)
+{
+    for (const char* family : {"Noto Sans CJK SC", "Noto Sans CJK"}) {
+        if (QFontDatabase::hasFamily(QString::fromUtf8(family))) {
+            QFont font = app.font();
+            font.setFamily(QString::fromUtf8(family));
+            app.setFont(font);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const CommandLineLogins& logins,
+                    const std::function<bool()>& stopRequested)
+{
+    PrepareNoticeBrowser();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    UseChineseFont(app);
+    UiDispatcher dispatcher;
+    StartupData startup;
+    CVendraDlg window(dispatcher);
+    if (window.LoadStartupData(startup, options) != 0)
+        return 1;
+    window.show();
+    const std::vector<LoginOutcome> given = logins ? logins(startup.Accounts(), startup.Config()) : std::vector<LoginOutcome>{};
+    for (const LoginOutcome& account : given)
+        if (CVendraWrapDlg* panel = window.AddAccount(account.uin, account.skey); panel != nullptr)
+            panel->StartButton()->click();
+    if (given.empty())
+        window.ShowLoginDialog(true);
+    if (window.Ended())
+        return 0;
+    window.AddTrayIcon();
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        if (stopRequested && stopRequested())
+            window.EndWithoutAsking();
+    });
+    stopWatch.start(100);
+    app.exec();
+    window.EndWithoutAsking();
+    return 0;
+}
