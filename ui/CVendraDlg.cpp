@@ -55,6 +55,7 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
     layout->addLayout(columns, 1);
     layout->addWidget(run_clock_, 0, Qt::AlignHCenter);
     setCentralWidget(central);
+    resize(1060, 760);
 
     connect(&run_timer_, &QTimer::timeout, this, &CVendraDlg::RunClockTick);
     run_timer_.start(1000);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the program as the README does, in a fresh working folder (with a
+# Runs the program without its window as the README does, in a fresh working folder (with a
 # password key of its own): two demo accounts in one process, until each
 # one's first welcome is judged perfect, then stops it as Ctrl+C does and
 # checks that it ended cleanly and kept both logs. Before that, the command
@@ -21,20 +21,20 @@ install_data "$work"
 cd "$work"
 export XDG_CONFIG_HOME="$work/config-home"
 
-"$bin/vendra" --help | grep -q -- "--uin N" || { echo "--help does not explain --uin"; exit 1; }
+"$bin/vendra" --headless --help | grep -q -- "--uin N" || { echo "--help does not explain --uin"; exit 1; }
 for args in "--uin 10000" "--uin 4294967296" "--uin 12x45" "--speed 0.5" "--speed 1001" "--bogus"; do
   status=0
-  "$bin/vendra" $args < /dev/null > refused.txt 2>&1 || status=$?
+  "$bin/vendra" --headless $args < /dev/null > refused.txt 2>&1 || status=$?
   [ "$status" -eq 2 ] && grep -q "vendra: " refused.txt || { echo "not refused: $args"; cat refused.txt; exit 1; }
 done
 [ ! -e logs ] || { echo "a refused command line wrote logs"; exit 1; }
 mkdir broken broken/config.xml
 cp -r xml world.json accounts.json broken/
 status=0
-(cd broken && "$bin/vendra" < /dev/null > ../broken.txt 2>&1) || status=$?
+(cd broken && "$bin/vendra" --headless < /dev/null > ../broken.txt 2>&1) || status=$?
 [ "$status" -eq 1 ] && grep -q "config.xml: Is a directory" broken.txt || { echo "config.xml as a folder:"; cat broken.txt; exit 1; }
 
-"$bin/vendra" --uin 20260001 --uin 20260002 --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
+"$bin/vendra" --headless --uin 20260001 --uin 20260002 --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
 pid=$!
 perfect() { grep -c "^$1 .*【迎宾】完成！完美迎宾！" out.txt || true; }
 for _ in $(seq 600); do
@@ -71,7 +71,7 @@ cmp -s config.xml saved.xml || { echo "the build's data step replaced the saved 
 
 # A second run keeps the first run's accounts and settings; meanwhile a
 # second program on the same folder is refused and writes nothing.
-"$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > again.txt 2>&1 &
+"$bin/vendra" --headless --uin 20260001 --speed 20 <<< "demo0001" > again.txt 2>&1 &
 pid=$!
 for _ in $(seq 600); do
   grep -q "^20260001 .*连接服务器成功！" again.txt && break
@@ -81,7 +81,7 @@ done
 grep -q "^20260001 .*连接服务器成功！" again.txt || { echo "the second run did not connect:"; cat again.txt; exit 1; }
 cp config.xml running.xml
 status=0
-timeout 20 "$bin/vendra" --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
+timeout 20 "$bin/vendra" --headless --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q "vendra: 程序已在运行，请勿重复启动" refused.txt ||
   { echo "a second program was not refused ($status):"; cat refused.txt; exit 1; }
 cmp -s config.xml running.xml && [ ! -e logs/20260003 ] && [ ! -e captcha.bmp ] ||

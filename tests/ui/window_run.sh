@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real program with its window, under a virtual X server of its own
+# (xvfb-run, no TCP listener), against the embedded world on a fast clock:
+# the demo account logs in from the command line and scans until its first
+# perfect welcome; the screen is saved as a PNG; a stop signal then ends
+# the program, which must end every scan and exit cleanly.
+# Arguments: the program's folder, the source folder, cmake, the screen
+# grabber, the folder for the screenshot.
+set -euo pipefail
+if [ -z "${KESTRUNE_UNDER_XVFB:-}" ]; then
+  export KESTRUNE_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
+fi
+bin=$1
+src=$2
+cmake=$3
+grab=$4
+artefacts=$5
+work=$(mktemp -d)
+trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+"$cmake" -DDATA="$src/data" -DDEST="$work" -P "$src/cmake/CopyData.cmake"
+cp "$bin/world.json" "$bin/accounts.json" "$work"
+cd "$work"
+export XDG_CONFIG_HOME="$work/config-home"
+
+"$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > out.txt 2>&1 &
+pid=$!
+log() { cat logs/20260001/*.txt 2>/dev/null || true; }
+for _ in $(seq 900); do
+  log | grep -q "【迎宾】完成！完美迎宾！" && log | grep -q "访问好友" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+log | grep -q "【迎宾】完成！完美迎宾！" || { echo "no finished welcome:"; cat out.txt; log; exit 1; }
+# What the window shows a moment later: the list, the statistics and the pages.
+sleep 1
+mkdir -p "$artefacts"
+"$grab" "$artefacts/window.png"
+[ "$(stat -c %s "$artefacts/window.png")" -gt 20000 ] || { echo "the screenshot is empty"; exit 1; }
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
+grep -q "<user id=\"20260001\"" config.xml || { echo "the login saved no account"; exit 1; }
+echo "window run: ok, screenshot in $artefacts/window.png"
