@@ -6,13 +6,10 @@
 
 #include <MsePacket.pb.h>
 
-#include <QVBoxLayout>
 
 CBagDlg::CBagDlg(const CDataConfig& data, QWidget* parent) : QWidget(parent), data_(data)
 {
-    PaintWhite(this);
-    list_ = MakeReportList(this, {{"编号", 20}, {"名字", 50}, {"数量", 50}});
-    (new QVBoxLayout(this))->addWidget(list_);
+    list_ = MakeListPage(this, {{"编号", 20}, {"名字", 50}, {"数量", 50}});
 }
 
 void CBagDlg::ShowBag(const MseBagInfo& bag)

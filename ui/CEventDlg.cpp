@@ -6,7 +6,6 @@
 #include "model/TimedEvent.h"
 
 #include <QDateTime>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -30,9 +29,7 @@ QString TypeName(int type)
 
 CEventDlg::CEventDlg(QWidget* parent) : QWidget(parent)
 {
-    PaintWhite(this);
-    list_ = MakeReportList(this, {{"编号", 10}, {"昵称", 50}, {"事件", 150}, {"发生时间", 100}});
-    (new QVBoxLayout(this))->addWidget(list_);
+    list_ = MakeListPage(this, {{"编号", 10}, {"昵称", 50}, {"事件", 150}, {"发生时间", 100}});
 }
 
 void CEventDlg::ShowEvents(const std::vector<TimedEvent>& events)

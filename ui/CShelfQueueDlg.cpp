@@ -4,15 +4,12 @@
 
 #include <MsePacket.pb.h>
 
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 CShelfQueueDlg::CShelfQueueDlg(QWidget* parent) : QWidget(parent)
 {
-    PaintWhite(this);
-    list_ = MakeReportList(this, {{"编号", 20}, {"状态", 50}, {"剩余时间", 80}});
-    (new QVBoxLayout(this))->addWidget(list_);
+    list_ = MakeListPage(this, {{"编号", 20}, {"状态", 50}, {"剩余时间", 80}});
     connect(&timer_, &QTimer::timeout, this, &CShelfQueueDlg::CountDown);
     timer_.start(1000);
 }

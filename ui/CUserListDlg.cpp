@@ -5,13 +5,10 @@
 #include "model/DisplayNames.h"
 #include "model/FriendList.h"
 
-#include <QVBoxLayout>
 
 CUserListDlg::CUserListDlg(QWidget* parent) : QWidget(parent)
 {
-    PaintWhite(this);
-    list_ = MakeReportList(this, {{"", 20}, {"昵称", 50}, {"等级", 40}, {"经验", 40}});
-    (new QVBoxLayout(this))->addWidget(list_);
+    list_ = MakeListPage(this, {{"", 20}, {"昵称", 50}, {"等级", 40}, {"经验", 40}});
 }
 
 void CUserListDlg::ShowFriends(const std::vector<FriendEntry>& friends)

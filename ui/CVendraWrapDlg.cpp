@@ -15,6 +15,7 @@
 #include <MsePacket.pb.h>
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
@@ -127,10 +128,20 @@ QWidget* CVendraWrapDlg::BuildLog()
     clear_log_->setCursor(Qt::PointingHandCursor);
     log_model_ = new LogListModel(this);
     connect(clear_log_, &QLabel::linkActivated, log_model_, &LogListModel::Clear);
-    log_view_ = new QListView;
+    // A table of one column whose rows all have the header's fixed height:
+    // the view then places a row by arithmetic, so that a list of a million
+    // lines costs no more to update than a short one (a list view would lay
+    // every row out again on each insertion).
+    log_view_ = new QTableView;
     log_view_->setModel(log_model_);
-    // Rows of one height let the view place a million lines without asking for each.
-    log_view_->setUniformItemSizes(true);
+    log_view_->horizontalHeader()->hide();
+    log_view_->horizontalHeader()->setStretchLastSection(true);
+    log_view_->verticalHeader()->hide();
+    log_view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    log_view_->verticalHeader()->setDefaultSectionSize(log_view_->fontMetrics().height() + 2);
+    log_view_->setShowGrid(false);
+    log_view_->setWordWrap(false);
+    log_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(log_box_))->addWidget(log_view_);

@@ -11,7 +11,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
+#include <QTableView>
 #include <QPushButton>
 #include <QWidget>
 
@@ -59,7 +59,7 @@ public:
     QPushButton* StopButton() const { return stop_; }
     QCheckBox* AutoConnectBox() const { return auto_connect_; }
     QLabel* ClearLogLink() const { return clear_log_; }
-    QListView* LogView() const { return log_view_; }
+    QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
     CTabSheet* Tabs() const { return tabs_; }
     const AccountPageSet& PageSet() const { return pages_; }
@@ -106,7 +106,7 @@ private:
     QLabel* welcome_ = nullptr;
     QGroupBox* log_box_ = nullptr;
     QLabel* clear_log_ = nullptr;
-    QListView* log_view_ = nullptr;
+    QTableView* log_view_ = nullptr;
     LogListModel* log_model_ = nullptr;
     std::unique_ptr<CAccountRunner> runner_; // last: its threads call the rest
 };

@@ -1,6 +1,7 @@
 #include "ui/ReportList.h"
 
 #include <QHeaderView>
+#include <QVBoxLayout>
 
 QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn> columns)
 {
@@ -20,6 +21,14 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
         list->setColumnWidth(column, list->fontMetrics().horizontalAdvance(title) + spec.margin);
         ++column;
     }
+    return list;
+}
+
+QTableWidget* MakeListPage(QWidget* page, std::initializer_list<ReportColumn> columns)
+{
+    PaintWhite(page);
+    QTableWidget* list = MakeReportList(page, columns);
+    (new QVBoxLayout(page))->addWidget(list);
     return list;
 }
 

@@ -15,6 +15,8 @@ struct ReportColumn {
 };
 
 QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn> columns);
+// A page that is one list: white, the list filling it.
+QTableWidget* MakeListPage(QWidget* page, std::initializer_list<ReportColumn> columns);
 // Sets a cell's text, making the row and the item when missing. Texts are
 // plain text whatever they hold.
 void SetCell(QTableWidget* list, int row, int column, const QString& text);

@@ -47,7 +47,7 @@ std::string ScanFigures::ToRow() const
     row << kRowMark << ' ' << accounts << ' ' << seconds << ' ' << cpu << ' ' << worldCpu << ' ' << baselineKb
         << ' ' << runningKb << ' ' << threads << ' ' << accountsWelcomed << ' ' << counts.lines << ' '
         << counts.sessions << ' ' << counts.welcomes << ' ' << counts.perfect << ' ' << counts.roundsEnded << ' '
-        << counts.connectionsLost << ' ' << counts.pauses;
+        << counts.connectionsLost << ' ' << counts.pauses << ' ' << uiCpu;
     return row.str();
 }
 
@@ -58,7 +58,7 @@ bool ScanFigures::FromRow(const std::string& row, ScanFigures& out)
     ScanFigures f;
     in >> mark >> f.accounts >> f.seconds >> f.cpu >> f.worldCpu >> f.baselineKb >> f.runningKb >> f.threads
         >> f.accountsWelcomed >> f.counts.lines >> f.counts.sessions >> f.counts.welcomes >> f.counts.perfect
-        >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses;
+        >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses >> f.uiCpu;
     if (!in || mark != kRowMark)
         return false;
     out = f;
@@ -69,13 +69,14 @@ void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs)
 {
     out << std::fixed << std::setprecision(3);
     out << "accounts  seconds  cpu-s/acct-h  world-cpu-s/acct-h  KiB/acct  threads  sessions  welcomes  perfect  "
-           "played  rounds-ended  lost  pauses\n";
+           "played  rounds-ended  lost  pauses  ui-thread-cpu-%\n";
     for (const ScanFigures& f : runs) {
-        char line[256];
-        std::snprintf(line, sizeof line, "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %12ld  %4ld  %6ld\n",
+        char line[320];
+        std::snprintf(line, sizeof line, "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %12ld  %4ld  %6ld  %15.2f\n",
                       f.accounts, f.seconds, f.CpuPerAccountHour(), f.WorldCpuPerAccountHour(), f.KbPerAccount(),
                       f.threads, f.counts.sessions, f.counts.welcomes, f.counts.perfect, f.accountsWelcomed,
-                      f.counts.roundsEnded, f.counts.connectionsLost, f.counts.pauses);
+                      f.counts.roundsEnded, f.counts.connectionsLost, f.counts.pauses,
+                      f.seconds > 0 ? 100.0 * f.uiCpu / f.seconds : 0.0);
         out << line;
     }
     if (runs.size() >= 2)

@@ -14,6 +14,8 @@ struct ScanFigures {
     // CPU seconds (user + system) spent during the scanning time.
     double cpu = 0;
     double worldCpu = 0;
+    // With the window: CPU seconds of its UI thread alone.
+    double uiCpu = 0;
     // Resident memory before the accounts existed and while they ran.
     long baselineKb = 0;
     long runningKb = 0;

@@ -1,6 +1,7 @@
 #include "ScanRun.h"
 
 #include "ChildProcess.h"
+#include "WindowRun.h"
 
 #include "bench/support/OpenFileLimit.h"
 
@@ -116,20 +117,7 @@ double OwnCpuSeconds()
     return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
-// A "Name:   value" line of /proc/self/status; -1 when it is missing.
-long StatusField(const std::string& name)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(name + ":", 0) == 0)
-            return std::atol(line.c_str() + name.size() + 1);
-    }
-    return -1;
-}
-
-std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const CDataConfig& data, KnownKeys& keys,
-                                                   uint16_t port)
+AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, uint16_t port)
 {
     AccountContext context;
     context.clock = &SystemClock::Instance();
@@ -138,16 +126,25 @@ std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const C
     context.endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", port);
     context.program_start = SystemClock::Instance().NowSeconds();
     context.work_dir.clear();
+    return context;
+}
+
+AccountSettings BenchSettings(uint32_t uin)
+{
+    AccountSettings settings;
+    settings.uin = uin;
+    settings.first_time = 0;
+    settings.check_auto_boss = 1;
+    return settings;
+}
+
+std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const AccountContext& context)
+{
     std::vector<std::unique_ptr<Account>> accounts;
     for (int i = 0; i < o.accounts; ++i) {
         const uint32_t uin = kFirstUin + i;
-        keys.Add(uin, KeysOf(uin));
-        AccountSettings settings;
-        settings.uin = uin;
-        settings.first_time = 0;
-        settings.check_auto_boss = 1;
         auto a = std::make_unique<Account>();
-        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), settings, a->view);
+        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), BenchSettings(uin), a->view);
         accounts.push_back(std::move(a));
     }
     return accounts;
@@ -173,26 +170,48 @@ void Tally(const std::vector<std::unique_ptr<Account>>& accounts, ScanFigures& f
 
 int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, ScanFigures& f)
 {
-    f.baselineKb = StatusField("VmRSS");
     KnownKeys keys;
-    auto accounts = MakeAccounts(o, data, keys, port);
+    for (int i = 0; i < o.accounts; ++i)
+        keys.Add(kFirstUin + i, KeysOf(kFirstUin + i));
+    const AccountContext context = BenchContext(data, keys, port);
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().NowMs();
-    for (auto& a : accounts)
-        a->runner->ToggleScan();
-    SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
+    if (o.window) {
+        std::vector<WindowAccount> accounts;
+        for (int i = 0; i < o.accounts; ++i)
+            accounts.push_back({kFirstUin + i, BenchSettings(kFirstUin + i)});
+        ScanInWindow(context, accounts, o.seconds, f);
+    } else {
+        f.baselineKb = StatusField("VmRSS");
+        auto accounts = MakeAccounts(o, context);
+        for (auto& a : accounts)
+            a->runner->ToggleScan();
+        SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
+        f.runningKb = StatusField("VmRSS");
+        f.threads = StatusField("Threads");
+        Tally(accounts, f);
+        StopAll(accounts);
+    }
     f.cpu = OwnCpuSeconds() - cpu0;
     f.worldCpu = world.CpuSeconds() - world0;
     f.seconds = static_cast<double>(SystemClock::Instance().NowMs() - start) / 1000.0;
-    f.runningKb = StatusField("VmRSS");
-    f.threads = StatusField("Threads");
-    Tally(accounts, f);
-    StopAll(accounts);
     return 0;
 }
 
 } // namespace
+
+// A "Name:   value" line of /proc/self/status; -1 when it is missing.
+long StatusField(const std::string& name)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    }
+    return -1;
+}
 
 int RunScan(const ScanOptions& o, ScanFigures& figures)
 {

@@ -16,7 +16,13 @@ struct ScanOptions {
     int friends = 50;
     // The folder that holds vendra-world and the game data.
     std::string programFolder;
+    // The accounts as panels of the main window (offscreen) rather than
+    // headless views.
+    bool window = false;
 };
+
+// A "Name:   value" line of /proc/self/status; -1 when it is missing.
+long StatusField(const std::string& name);
 
 // 0 with the figures, or -1 with a reason on standard error.
 int RunScan(const ScanOptions& options, ScanFigures& figures);

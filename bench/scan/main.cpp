@@ -6,7 +6,10 @@
 // smallest. Each count runs in a fresh process of its own, so that memory
 // freed by an earlier run does not hide the cost of a later one.
 //
-// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50]
+// With --window the accounts are panels of the main window (offscreen), and
+// the table adds the UI thread's share of one core.
+//
+// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--window]
 // Run it with nothing else competing for the CPU.
 
 #include "ChildProcess.h"
@@ -50,8 +53,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--single") {
-            o.single = true;
+        if (name == "--single" || name == "--window") {
+            (name == "--single" ? o.single : o.scan.window) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -85,9 +88,13 @@ int RunSingle(Options& o)
 int RunChild(const Options& o, int count, ScanFigures& f)
 {
     ChildProcess child;
-    if (child.Start({o.scan.programFolder + "/bench_scan", "--single", "--accounts", std::to_string(count),
-                     "--seconds", std::to_string(o.scan.seconds), "--stores", std::to_string(o.scan.stores),
-                     "--friends", std::to_string(o.scan.friends)}) != 0)
+    std::vector<std::string> command{o.scan.programFolder + "/bench_scan", "--single", "--accounts",
+                                     std::to_string(count), "--seconds", std::to_string(o.scan.seconds),
+                                     "--stores", std::to_string(o.scan.stores), "--friends",
+                                     std::to_string(o.scan.friends)};
+    if (o.scan.window)
+        command.push_back("--window");
+    if (child.Start(command) != 0)
         return -1;
     std::string row;
     const bool got = child.ReadLine(row, o.scan.seconds * 1000 + kRunSlackMs);
@@ -101,7 +108,7 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50]\n";
+        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] [--window]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();
