@@ -42,8 +42,10 @@ int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const 
     window.show();
     const std::vector<LoginOutcome> given = logins ? logins(startup.Accounts(), startup.Config()) : std::vector<LoginOutcome>{};
     for (const LoginOutcome& account : given)
-        if (CVendraWrapDlg* panel = window.AddAccount(account.uin, account.skey); panel != nullptr)
+        if (CVendraWrapDlg* panel = window.AddAccount(account.uin, account.skey); panel != nullptr) {
+            window.TellSaveFailure(*panel);
             panel->StartButton()->click();
+        }
     if (given.empty())
         window.ShowLoginDialog(true);
     if (window.Ended())

@@ -170,9 +170,6 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
             EndWithoutAsking();
         return;
     }
-    if (config_ != nullptr)
-        if (const std::string failure = config_->TakeSaveFailure(); !failure.empty())
-            Prompts::Inform(this, Text(Prompts::kTitle), Text(CGameConfig::kSaveFailedText) + QString::fromStdString(failure));
     if (registry_.Contains(outcome->uin)) {
         Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
         return;
@@ -180,10 +177,20 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
     CVendraWrapDlg* panel = AddAccount(outcome->uin, outcome->skey);
     if (panel == nullptr)
         return;
+    TellSaveFailure(*panel);
     if (outcome->start_scan)
         panel->StartButton()->click();
     else
         panel->Runner().AppendLog("请点击【开始扫描】按钮，开始工作！");
+}
+
+void CVendraDlg::TellSaveFailure(CVendraWrapDlg& panel)
+{
+    // The login saved config.xml; the account it was for shows a failure.
+    if (config_ == nullptr)
+        return;
+    if (const std::string failure = config_->TakeSaveFailure(); !failure.empty())
+        panel.Runner().ReportProblem(CGameConfig::kSaveFailedText + failure);
 }
 
 CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)

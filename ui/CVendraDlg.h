@@ -46,6 +46,8 @@ public:
     // The login; a cancel ends the program when closeOnCancel.
     void ShowLoginDialog(bool closeOnCancel);
     CVendraWrapDlg* AddAccount(uint32_t uin, const std::string& skey);
+    // After a login: a failed save of config.xml, told on the account's panel.
+    void TellSaveFailure(CVendraWrapDlg& panel);
     void SelectAccount(uint32_t uin);
     void RefreshAccountList();
     void SetAccountStatus(uint32_t uin, const QString& text);

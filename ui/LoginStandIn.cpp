@@ -21,6 +21,8 @@ LoginStandIn::LoginStandIn(const Endpoints& endpoints, CGameConfig& config, QWid
     uin_ = new QLineEdit;
     password_ = new QLineEdit;
     password_->setEchoMode(QLineEdit::Password);
+    save_login_ = new QCheckBox(QString::fromUtf8("保存登录"));
+    save_login_->setChecked(true);
     start_scan_ = new QCheckBox(QString::fromUtf8("登录后直接开始扫描"));
     if (config_.last_uin > 10000) {
         uin_->setText(QString::number(config_.last_uin));
@@ -36,6 +38,7 @@ LoginStandIn::LoginStandIn(const Endpoints& endpoints, CGameConfig& config, QWid
     auto* form = new QFormLayout(this);
     form->addRow(QString::fromUtf8("QQ号码："), uin_);
     form->addRow(QString::fromUtf8("QQ密码："), password_);
+    form->addRow(save_login_);
     form->addRow(start_scan_);
     form->addRow(buttons);
 }
@@ -63,7 +66,7 @@ void LoginStandIn::TryLogin()
 {
     const std::string uinText = uin_->text().trimmed().toStdString();
     CWebLogin login(endpoints_, config_);
-    LoginForm form{uinText, password_->text().toStdString(), {}, true, start_scan_->isChecked()};
+    LoginForm form{uinText, password_->text().toStdString(), {}, save_login_->isChecked(), start_scan_->isChecked()};
     if (login.CheckAccount(CWebLogin::ParseUin(uinText)) == 0) {
         form.verify_code = login.VerifyCode();
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 // Logs an account in until the full login dialog exists: number, password
-// (or the saved one), a captcha when the login servers ask for one, and
-// "登录后直接开始扫描". The login and its saving are CWebLogin's.
+// (or the saved one), a captcha when the login servers ask for one,
+// "保存登录" and "登录后直接开始扫描". The login and its saving are CWebLogin's.
 
 #include <QDialog>
 
@@ -36,6 +36,7 @@ private:
     CGameConfig& config_;
     QLineEdit* uin_;
     QLineEdit* password_;
+    QCheckBox* save_login_;
     QCheckBox* start_scan_;
     std::optional<LoginOutcome> outcome_;
 };

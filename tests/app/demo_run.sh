@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the program without its window as the README does, in a fresh working folder (with a
-# password key of its own): two demo accounts in one process, until each
-# one's first welcome is judged perfect, then stops it as Ctrl+C does and
-# checks that it ended cleanly and kept both logs. Before that, the command
+# Runs the program without its window (--headless) as the README does, in
+# a fresh working folder (with a password key of its own): two demo
+# accounts in one process, until each one's first welcome is judged
+# perfect, then stops it as Ctrl+C does and checks that it ended cleanly
+# and kept both logs. Before that, the command
 # lines it must refuse. After it, the user's data through the build's data
 # step and a second run, and a second program on the same folder refused.
 # Arguments: the program's folder, the source folder, cmake.
