@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -57,6 +58,8 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
     setCentralWidget(central);
     resize(1060, 760);
 
+    // Esc asks to end the program, as the close box does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(&run_timer_, &QTimer::timeout, this, &CVendraDlg::RunClockTick);
     run_timer_.start(1000);
     login_timer_.setSingleShot(true);

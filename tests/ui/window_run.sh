@@ -2,8 +2,10 @@
 # The real program with its window, under a virtual X server of its own
 # (xvfb-run, no TCP listener), against the embedded world on a fast clock:
 # the demo account logs in from the command line and scans until its first
-# perfect welcome; the screen is saved as a PNG; a stop signal then ends
-# the program, which must end every scan and exit cleanly.
+# perfect welcome; the screen is saved as a PNG. Then, as a person would
+# (xdotool's clicks and keys): "注销号码" answered Yes, the login that
+# opens after it with the password typed, Esc answered Yes; the program
+# must end every scan and exit cleanly.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshot.
 set -euo pipefail
@@ -37,9 +39,31 @@ sleep 1
 mkdir -p "$artefacts"
 "$grab" "$artefacts/window.png"
 [ "$(stat -c %s "$artefacts/window.png")" -gt 20000 ] || { echo "the screenshot is empty"; exit 1; }
-kill -TERM "$pid"
+
+# The person's part. Without a window manager the windows sit where Qt puts
+# them: the main window at the origin, its logout button where the layout
+# puts it (see the screenshot).
+find_window() { timeout 20 xdotool search --sync --name "$1" | head -1; }
+press() { xdotool windowfocus --sync "$1" && xdotool key "$2"; }
+main=$(find_window "^20260001 - Kestrune")
+[ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
+xdotool mousemove --window "$main" 138 392 click 1
+press "$(find_window "^温馨提示$")" Return
+login=$(find_window "^号码登录$")
+[ -n "$login" ] || { echo "no login after the last account logged out"; log; exit 1; }
+xdotool windowfocus --sync "$login" && xdotool key Tab && xdotool type demo0001 && xdotool key Return
+for _ in $(seq 200); do
+  log | grep -q "请点击【开始扫描】按钮，开始工作！" && break
+  sleep 0.1
+done
+log | grep -q "请点击【开始扫描】按钮，开始工作！" || { echo "the login after the logout failed:"; log; exit 1; }
+press "$main" Escape
+press "$(find_window "^温馨提示$")" Return
 status=0
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
+# The logout ended the first scan before the account went.
+[ "$(log | grep -c "扫描结束!")" -ge 1 ] || { echo "the logout did not end the scan"; log; exit 1; }
 grep -q "<user id=\"20260001\"" config.xml || { echo "the login saved no account"; exit 1; }
 echo "window run: ok, screenshot in $artefacts/window.png"
