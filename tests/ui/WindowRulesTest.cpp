@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <filesystem>
 #include <thread>
@@ -261,6 +262,62 @@ private slots:
         Drain(*dispatcher);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.at(0).at(1).toString(), QString::fromUtf8("暂停扫描"));
+    }
+
+    void cancellingTheFirstLoginEndsTheProgramWithoutTrayOrPrompt()
+    {
+        PromptRecorder prompts;
+        window->SetLoginPrompt([] { return std::optional<LoginOutcome>(); });
+        window->ShowLoginDialog(true);
+        QVERIFY(window->Ended());
+        QCOMPARE(window->Tray(), nullptr);
+        QVERIFY(prompts.texts.isEmpty());
+    }
+
+    void theReconnectionSwitchIsTheAccountsSetting()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        const bool initially = panel->AutoConnectBox()->isChecked();
+        QCOMPARE(initially, panel->Runner().Settings().auto_connect != 0);
+        panel->AutoConnectBox()->click();
+        QCOMPARE(panel->Runner().Settings().auto_connect != 0, !initially);
+        // A lost connection without it changes the list's row only.
+        std::thread receive([panel] { panel->ShowStatus("断开连接"); });
+        receive.join();
+        Drain(*dispatcher);
+        QCOMPARE(Row(*window, 0, 1), QString::fromUtf8("断开连接"));
+        QCOMPARE(panel->Runner().Status(), std::string("登录成功,请点击<开始扫描>"));
+    }
+
+    void theFirstUseSettingsRunOnTheUiThreadWhileTheEngineWaits()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        QThread* promptThread = nullptr;
+        panel->SetSettingsPrompt([&promptThread](AccountSettings& settings) {
+            promptThread = QThread::currentThread();
+            settings.rescan_interval = 7;
+        });
+        AccountSettings settings;
+        std::atomic<bool> returned{false};
+        std::thread engine([&] {
+            panel->ShowFirstUseSettings(settings);
+            returned = true;
+        });
+        QTRY_VERIFY(returned.load());
+        engine.join();
+        QCOMPARE(promptThread, QCoreApplication::instance()->thread());
+        QCOMPARE(settings.rescan_interval, 7);
+    }
+
+    void withoutATrayMinimisingKeepsTheWindowReachable()
+    {
+        window->AddTrayIcon();
+        window->show();
+        window->showMinimized();
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QVERIFY(window->isHidden());
+        else
+            QVERIFY(!window->isHidden());
     }
 
     void trayRestoresOnALeftClickOnly()
