@@ -15,10 +15,10 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
     list->horizontalHeader()->setHighlightSections(false);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     int column = 0;
-    for (const ReportColumn& spec : columns) {
-        const QString title = QString::fromUtf8(spec.title);
+    for (const ReportColumn& wanted : columns) {
+        const QString title = QString::fromUtf8(wanted.title);
         list->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
-        list->setColumnWidth(column, list->fontMetrics().horizontalAdvance(title) + spec.margin);
+        list->setColumnWidth(column, list->fontMetrics().horizontalAdvance(title) + wanted.margin);
         ++column;
     }
     return list;
