@@ -129,10 +129,11 @@ long StatusField(const std::string& name)
 }
 
 std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const CDataConfig& data, KnownKeys& keys,
-                                                   uint16_t port)
+                                                   TaskScheduler& scheduler, uint16_t port)
 {
     AccountContext context;
     context.clock = &SystemClock::Instance();
+    context.scheduler = &scheduler;
     context.keys = &keys;
     context.game_data = &data;
     context.endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", port);
@@ -175,7 +176,8 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
 {
     f.baselineKb = StatusField("VmRSS");
     KnownKeys keys;
-    auto accounts = MakeAccounts(o, data, keys, port);
+    TaskScheduler scheduler(SystemClock::Instance());
+    auto accounts = MakeAccounts(o, data, keys, scheduler, port);
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().NowMs();
