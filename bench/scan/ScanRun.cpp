@@ -11,10 +11,12 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -147,6 +149,7 @@ std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const C
         settings.uin = uin;
         settings.first_time = 0;
         settings.check_auto_boss = 1;
+        settings.rescan_interval = o.rescanMinutes;
         auto a = std::make_unique<Account>();
         a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), settings, a->view);
         accounts.push_back(std::move(a));
@@ -164,9 +167,11 @@ void StopAll(std::vector<std::unique_ptr<Account>>& accounts)
 
 void Tally(const std::vector<std::unique_ptr<Account>>& accounts, ScanFigures& f)
 {
+    f.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
     for (const auto& a : accounts) {
         const PlayCounts c = a->view.Counts();
         f.counts += c;
+        f.fewestRounds = std::min(f.fewestRounds, c.roundsEnded);
         if (c.welcomes > 0)
             ++f.accountsWelcomed;
     }
