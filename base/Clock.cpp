@@ -1,6 +1,27 @@
 #include "base/Clock.h"
 
+#include <algorithm>
 #include <thread>
+
+namespace {
+
+// A real-time clock's wait: `factor` clock milliseconds pass per real one.
+// Each real wait is bounded, so that a clock that was set meanwhile is
+// read again soon.
+void WaitScaled(const IClock& clock, int64_t deadlineMs, ClockWaiter& waiter, double factor)
+{
+    constexpr double kLongestRealMs = 1000;
+    while (!waiter.Woken()) {
+        const int64_t left = deadlineMs == IClock::kNever ? IClock::kNever : deadlineMs - clock.NowMs();
+        if (left <= 0)
+            return;
+        const double realMs = std::min(kLongestRealMs, static_cast<double>(left) / factor);
+        waiter.WaitReal(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double, std::milli>(realMs)));
+    }
+}
+
+} // namespace
 
 int64_t SystemClock::NowMs() const
 {
@@ -12,6 +33,11 @@ void SystemClock::SleepMs(int64_t ms)
 {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SystemClock::WaitUntil(int64_t deadlineMs, ClockWaiter& waiter)
+{
+    WaitScaled(*this, deadlineMs, waiter, 1.0);
 }
 
 SystemClock& SystemClock::Instance()
@@ -39,4 +65,21 @@ void ScaledClock::SleepMs(int64_t ms)
     if (ms <= 0)
         return;
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / factor_));
+}
+
+void ScaledClock::WaitUntil(int64_t deadlineMs, ClockWaiter& waiter)
+{
+    WaitScaled(*this, deadlineMs, waiter, factor_);
+}
+
+void ManualClock::WaitUntil(int64_t deadlineMs, ClockWaiter& waiter)
+{
+    while (!waiter.Woken()) {
+        if (deadlineMs != kNever && waiter.Idle()) {
+            if (NowMs() < deadlineMs)
+                Set(deadlineMs);
+            return;
+        }
+        waiter.WaitReal(std::chrono::milliseconds(1));
+    }
 }

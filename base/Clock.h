@@ -7,6 +7,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
+
+// What a wait for a clock deadline can be cut short by: new work due
+// earlier. A test clock that jumps ahead instead of waiting also asks
+// whether anything still runs that could ask for such work.
+class ClockWaiter {
+public:
+    virtual ~ClockWaiter() = default;
+    // True once the wait must end before its deadline.
+    virtual bool Woken() = 0;
+    // Waits real time, at most `real`, for a wake-up.
+    virtual void WaitReal(std::chrono::nanoseconds real) = 0;
+    // True when nothing runs that could still bring an earlier deadline.
+    virtual bool Idle() = 0;
+};
 
 class IClock {
 public:
@@ -15,25 +30,33 @@ public:
     virtual int64_t NowMs() const = 0;
     // Lets this much clock time pass for the calling thread.
     virtual void SleepMs(int64_t ms) = 0;
+    // Returns once the clock reads deadlineMs or later, or once the waiter
+    // is woken. kNever waits for a wake-up only.
+    virtual void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) = 0;
 
     int64_t NowSeconds() const { return NowMs() / 1000; }
+
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 };
 
 class SystemClock final : public IClock {
 public:
     int64_t NowMs() const override;
     void SleepMs(int64_t ms) override;
+    void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) override;
     // The process-wide real clock.
     static SystemClock& Instance();
 };
 
 // Time that moves only when told to. A sleep advances the clock by its own
-// length, so a single-threaded test walks through hours instantly.
+// length, so a single-threaded test walks through hours instantly; a wait
+// for a deadline jumps there once nothing runs any more.
 class ManualClock final : public IClock {
 public:
     explicit ManualClock(int64_t startMs = 1'300'000'000'000) : now_(startMs) {}
     int64_t NowMs() const override { return now_.load(); }
     void SleepMs(int64_t ms) override { Advance(ms); }
+    void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) override;
     void Advance(int64_t ms) { now_.fetch_add(ms); }
     void Set(int64_t ms) { now_.store(ms); }
 
@@ -49,6 +72,7 @@ public:
     explicit ScaledClock(double factor, int64_t startMs = 0);
     int64_t NowMs() const override;
     void SleepMs(int64_t ms) override;
+    void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) override;
     double Factor() const { return factor_; }
 
 private:

@@ -23,6 +23,7 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
     }
     EngineContext engine;
     engine.clock = context.clock;
+    engine.scheduler = context.scheduler;
     engine.login = keys;
     engine.game_data = context.game_data;
     engine.proxy_host = context.endpoints.game_proxy.host;

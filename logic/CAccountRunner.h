@@ -26,6 +26,8 @@ class CDataConfig;
 // What every account of the program shares.
 struct AccountContext {
     IClock* clock = nullptr;
+    // Runs every account's scan; its clock is `clock`. Outlives the runners.
+    TaskScheduler* scheduler = nullptr;
     const CDataConfig* game_data = nullptr;
     // Where the keys are fetched and the game is played.
     Endpoints endpoints;

@@ -46,7 +46,8 @@ int ResolveIPv4(const std::string& host, std::string& ip)
 CVendraEngine::CVendraEngine(EngineContext context)
     : context_(std::move(context)),
       game_clock_(*context_.clock, context_.program_start),
-      scenes_(std::make_shared<SceneStore>())
+      scenes_(std::make_shared<SceneStore>()),
+      strand_(*context_.scheduler, [this] { OnDue(); })
 {
     if (!context_.resolve)
         context_.resolve = ResolveIPv4;
@@ -54,11 +55,11 @@ CVendraEngine::CVendraEngine(EngineContext context)
 
 CVendraEngine::~CVendraEngine()
 {
-    // The scan thread may still be inside a long web request or a connect
-    // that an earlier, bounded Stop gave up on: it uses this object until it
+    // The scan may still be inside a long web request or a connect that an
+    // earlier, bounded Stop gave up on: it uses this object until it
     // returns, so the engine must not go before it.
-    run_state = EngineRunState::Stopped;
-    scan_thread.WaitPumping(context_.pump, 0);
+    RequestStop();
+    scan_.WaitPumping(context_.pump, 0);
 }
 
 void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel,
@@ -74,15 +75,12 @@ void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccount
 
 int CVendraEngine::Start()
 {
-    if (run_state.load() != EngineRunState::Stopped || shared_settings_ == nullptr || scan_thread.Running())
+    if (run_state.load() != EngineRunState::Stopped || shared_settings_ == nullptr || !scan_.Begin())
         return -1;
-    // Running before the thread exists, so that a stop pressed while the
-    // thread is still setting up is not overwritten by it.
+    // Running at once, so that a stop pressed before the first step is kept.
     run_state = EngineRunState::Running;
-    if (!scan_thread.Start([this] { ScanThreadProc(this); })) {
-        run_state = EngineRunState::Stopped;
-        return -1;
-    }
+    start_requested_ = true;
+    strand_.RunNow();
     return 0;
 }
 
@@ -101,8 +99,14 @@ void CVendraEngine::Resume()
 
 bool CVendraEngine::Stop(int maxRounds)
 {
+    RequestStop();
+    return scan_.WaitPumping(context_.pump, maxRounds);
+}
+
+void CVendraEngine::RequestStop()
+{
     run_state = EngineRunState::Stopped;
-    return scan_thread.WaitPumping(context_.pump, maxRounds);
+    strand_.RunNow();
 }
 
 void CVendraEngine::RequestReconnect()
@@ -122,126 +126,192 @@ std::optional<MseMapInfo> CVendraEngine::StoredScene(int index) const
     return scenes_->Find(index);
 }
 
-int CVendraEngine::ScanThreadProc(CVendraEngine* engine)
+void CVendraEngine::OnDue()
 {
-    // Nothing may escape the thread's body: an exception here would end the
-    // whole program, every other account with it.
+    // Nothing may escape the scan's step: it would end its pool thread and
+    // with it the other accounts' scans.
     try {
-        engine->RunScan();
+        Advance();
+        return;
     } catch (const std::exception& e) {
-        engine->log_.Write(std::string("扫描出错：") + e.what());
+        log_.Write(std::string("扫描出错：") + e.what());
     } catch (...) {
-        engine->log_.Write("扫描出错：未知错误");
+        log_.Write("扫描出错：未知错误");
     }
-    engine->run_state = EngineRunState::Stopped;
-    engine->StopKeepAlive();
-    engine->CloseSocket();
-    if (engine->panel_ != nullptr)
-        engine->panel_->OnScanEnded();
-    return 0;
+    EndScan();
 }
 
-void CVendraEngine::RunScan()
+void CVendraEngine::Advance()
 {
-    for (bool first = true; RunSession(first); first = false) {
+    switch (phase_) {
+    case ScanPhase::Idle:
+        if (start_requested_.exchange(false)) {
+            first_of_scan_ = true;
+            ending_ = false;
+            BeginSession();
+        }
+        break;
+    case ScanPhase::Connecting:
+        AfterAttempt();
+        break;
+    case ScanPhase::RetryWait:
+        Retry();
+        break;
+    case ScanPhase::Ticking:
+        Tick();
+        break;
+    case ScanPhase::Ending:
+        EndScan();
+        break;
     }
 }
 
-bool CVendraEngine::RunSession(bool firstOfScan)
+void CVendraEngine::BeginSession()
 {
+    if (run_state.load() == EngineRunState::Stopped)
+        return EndScan();
     ResetSession();
     RefreshSettings();
-    if (settings_.first_time != 0) {
+    const bool firstUse = settings_.first_time != 0;
+    if (firstUse) {
         settings_.first_time = 0;
         shared_settings_->Set(settings_);
-        if (panel_ != nullptr)
-            panel_->ShowFirstUseSettings(settings_);
     }
+    retry_delay_ = kFirstRetrySeconds;
+    attempt_ = 1;
+    StartAttempt(firstUse);
+}
+
+void CVendraEngine::StartAttempt(bool firstUse)
+{
+    phase_ = ScanPhase::Connecting;
+    retry_ = !first_of_scan_ && settings_.auto_connect != 0;
+    strand_.Block([this, firstUse] {
+        try {
+            TryConnect(retry_, firstUse);
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+            outcome_ = AttemptOutcome::Threw;
+        } catch (...) {
+            failure_ = "未知错误";
+            outcome_ = AttemptOutcome::Threw;
+        }
+        strand_.RunNow();
+    });
+}
+
+void CVendraEngine::TryConnect(bool retry, bool firstUse)
+{
+    // The dialog waits for the user, so it comes here, off the pool.
+    if (firstUse && panel_ != nullptr)
+        panel_->ShowFirstUseSettings(settings_);
+    // Every session runs, also one that follows a reconnection while paused.
     MarkRunning();
-    return OpenConnection(firstOfScan) && TickLoop();
+    const int fetched = FetchLoginInfo();
+    if (fetched != 0 && !retry)
+        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
+    if (run_state.load() == EngineRunState::Stopped)
+        outcome_ = AttemptOutcome::Stopped;
+    else if (fetched == 0 && ConnectServer(!retry) == 0)
+        outcome_ = AttemptOutcome::Connected;
+    else
+        outcome_ = AttemptOutcome::Failed;
 }
 
-bool CVendraEngine::OpenConnection(bool firstOfScan)
+void CVendraEngine::AfterAttempt()
 {
-    int64_t delay = kFirstRetrySeconds;
-    for (int attempt = 1;; ++attempt) {
-        const bool retry = !firstOfScan && settings_.auto_connect != 0;
-        const int fetched = FetchLoginInfo();
-        if (fetched != 0 && !retry)
-            log_.Write("获取登录信息失败！请重新点开始扫描再试！");
-        if (run_state.load() == EngineRunState::Stopped)
-            return false;
-        if (fetched == 0 && ConnectServer(!retry) == 0)
-            return true;
-        if (!retry)
-            return false;
-        log_.Write("重新连接失败，" + std::to_string(delay) + "秒后第" + std::to_string(attempt) + "次重试...");
-        if (!WaitUnlessStopped(delay))
-            return false;
-        delay = std::min(delay * 2, kMaxRetrySeconds);
-        RefreshSettings();
+    switch (outcome_) {
+    case AttemptOutcome::Connected:
+        phase_ = ScanPhase::Ticking;
+        last_heartbeat_ = last_keep_alive_ = context_.clock->NowSeconds();
+        return Tick();
+    case AttemptOutcome::Threw:
+        log_.Write("扫描出错：" + failure_);
+        return EndScan();
+    case AttemptOutcome::Stopped:
+        return EndScan();
+    case AttemptOutcome::Failed:
+        break;
     }
+    if (!retry_)
+        return EndScan();
+    log_.Write("重新连接失败，" + std::to_string(retry_delay_) + "秒后第" + std::to_string(attempt_) + "次重试...");
+    phase_ = ScanPhase::RetryWait;
+    retry_at_ = context_.clock->NowMs() + retry_delay_ * 1000;
+    strand_.RunAt(retry_at_);
 }
 
-bool CVendraEngine::WaitUnlessStopped(int64_t seconds)
+void CVendraEngine::Retry()
 {
-    IClock& clock = *context_.clock;
-    const int64_t end = clock.NowMs() + seconds * 1000;
-    while (run_state.load() != EngineRunState::Stopped) {
-        const int64_t left = end - clock.NowMs();
-        if (left <= 0)
-            return true;
-        clock.SleepMs(std::min(left, kRunningTickMs));
+    if (run_state.load() == EngineRunState::Stopped)
+        return EndScan();
+    if (context_.clock->NowMs() < retry_at_) {
+        strand_.RunAt(retry_at_);
+        return;
     }
-    return false;
+    retry_delay_ = std::min(retry_delay_ * 2, kMaxRetrySeconds);
+    ++attempt_;
+    RefreshSettings();
+    StartAttempt(false);
 }
 
 void CVendraEngine::MarkRunning()
 {
-    // Every session runs, also one that follows a reconnection while paused;
-    // only a stop that came meanwhile is kept.
+    // Only a stop that came meanwhile is kept.
     EngineRunState expected = EngineRunState::Paused;
     run_state.compare_exchange_strong(expected, EngineRunState::Running);
 }
 
-bool CVendraEngine::TickLoop()
+void CVendraEngine::Tick()
 {
-    IClock& clock = *context_.clock;
-    int64_t lastHeartbeat = clock.NowSeconds();
-    int64_t lastKeepAlive = lastHeartbeat;
-    for (;;) {
-        if (run_state.load() == EngineRunState::Stopped)
-            return false;
-        // Packets were lost to a flood, or to the bound while paused: the
-        // session's state is incomplete, so it starts over once running.
-        if (run_state.load() == EngineRunState::Running && socket_->TakeOverflow()) {
-            log_.Write("收到的数据过多，正在重新加载...");
-            session_->RequestReload();
-        }
-        if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
-            session_->reload_requested = 0;
-            CloseSocket();
-            return true;
-        }
-        RefreshSettings();
-        if (reset_bad_welcomes.exchange(false))
-            session_->bad_welcomes = 0;
-        if (clock.NowSeconds() - lastHeartbeat >= kHeartbeatSeconds) {
-            lastHeartbeat = clock.NowSeconds();
-            session_->SendHeartbeat();
-        }
-        if (clock.NowSeconds() - lastKeepAlive > kKeepAliveSeconds) {
-            StartKeepAlive();
-            lastKeepAlive = clock.NowSeconds();
-        }
-        if (run_state.load() == EngineRunState::Paused) {
-            clock.SleepMs(kPausedTickMs);
-        } else {
-            session_->Step();
-            DrainPackets();
-            clock.SleepMs(kRunningTickMs);
-        }
+    if (run_state.load() == EngineRunState::Stopped)
+        return EndScan();
+    // Packets were lost to a flood, or to the bound while paused: the
+    // session's state is incomplete, so it starts over once running.
+    if (run_state.load() == EngineRunState::Running && socket_->TakeOverflow()) {
+        log_.Write("收到的数据过多，正在重新加载...");
+        session_->RequestReload();
     }
+    if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
+        session_->reload_requested = 0;
+        CloseSocket();
+        first_of_scan_ = false;
+        return BeginSession();
+    }
+    RefreshSettings();
+    if (reset_bad_welcomes.exchange(false))
+        session_->bad_welcomes = 0;
+    IClock& clock = *context_.clock;
+    if (clock.NowSeconds() - last_heartbeat_ >= kHeartbeatSeconds) {
+        last_heartbeat_ = clock.NowSeconds();
+        session_->SendHeartbeat();
+    }
+    if (clock.NowSeconds() - last_keep_alive_ > kKeepAliveSeconds) {
+        StartKeepAlive();
+        last_keep_alive_ = clock.NowSeconds();
+    }
+    if (run_state.load() == EngineRunState::Paused) {
+        strand_.RunAt(clock.NowMs() + kPausedTickMs);
+        return;
+    }
+    session_->Step();
+    DrainPackets();
+    strand_.RunAt(clock.NowMs() + kRunningTickMs);
+}
+
+void CVendraEngine::EndScan()
+{
+    phase_ = ScanPhase::Ending;
+    run_state = EngineRunState::Stopped;
+    ending_ = true;
+    keep_alive_cancel_ = true;
+    if (keep_alive_running_)
+        return; // its end runs this again
+    CloseSocket();
+    phase_ = ScanPhase::Idle;
+    if (panel_ != nullptr)
+        panel_->OnScanEnded();
+    scan_.End();
 }
 
 void CVendraEngine::RefreshSettings()
@@ -317,14 +387,17 @@ void CVendraEngine::CloseSocket()
 void CVendraEngine::StartKeepAlive()
 {
     // One at a time: a keep-alive that still hangs makes the next one wait.
-    if (keep_alive_thread_.Running())
+    if (keep_alive_running_.exchange(true))
         return;
     keep_alive_cancel_ = false;
-    keep_alive_thread_.Start([this] { context_.login->KeepAlive(uin, skey, keep_alive_cancel_); });
-}
-
-void CVendraEngine::StopKeepAlive()
-{
-    keep_alive_cancel_ = true;
-    keep_alive_thread_.WaitPumping(nullptr, 0);
+    strand_.Beside([this] {
+        try {
+            context_.login->KeepAlive(uin, skey, keep_alive_cancel_);
+        } catch (...) {
+            // A keep-alive that failed only leaves the web session to age.
+        }
+        keep_alive_running_ = false;
+        if (ending_)
+            strand_.RunNow();
+    });
 }

@@ -1,16 +1,20 @@
 #pragma once
-// One account's engine: the scan thread that fetches the session keys,
-// connects to the game proxy, keeps the connection alive and ticks the scan
-// round until it is stopped. The account runner drives it from the UI
-// thread; everything of the session belongs to the scan thread.
+// One account's engine: the scan that fetches the session keys, connects to
+// the game proxy, keeps the connection alive and ticks the scan round until
+// it is stopped. The account runner drives it from the UI thread. The scan
+// runs as a strand of the program's task scheduler: one pool thread at a
+// time, in order, so everything of the session belongs to that strand;
+// fetching keys and connecting, which block, run on the blocking pool while
+// the strand waits for them.
 
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
 #include "config/AccountSettings.h"
 #include "logic/EngineRunState.h"
+#include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
+#include "logic/ScanActivity.h"
 #include "net/PacketBatch.h"
-#include "logic/WorkerThread.h"
 #include "session/GameClock.h"
 
 #include <atomic>
@@ -36,6 +40,8 @@ using HostResolver = std::function<int(const std::string& host, std::string& ip)
 // What an engine needs from its surroundings; shared by every account.
 struct EngineContext {
     IClock* clock = nullptr;
+    // Runs the scans of every account; its clock is `clock`.
+    TaskScheduler* scheduler = nullptr;
     ILoginInfoSource* login = nullptr;
     const CDataConfig* game_data = nullptr;
     // The game proxy server.
@@ -43,7 +49,7 @@ struct EngineContext {
     uint16_t proxy_port = 443;
     // The base of the game clock: when the program started, in seconds.
     int64_t program_start = 0;
-    // Keeps the window side's event loop going while it waits for a scan thread.
+    // Keeps the window side's event loop going while it waits for a scan.
     EventPump pump;
     HostResolver resolve;
 };
@@ -52,8 +58,8 @@ int ResolveIPv4(const std::string& host, std::string& ip);
 
 class CVendraEngine : public IEnginBase {
 public:
-    // Rounds of the bounded wait of Stop: a scan thread stuck in a long
-    // request is left to end by itself (the destructor waits for it).
+    // Rounds of the bounded wait of Stop: a scan stuck in a long request is
+    // left to end by itself (the destructor waits for it).
     static constexpr int kStopWaitRounds = 10000;
 
     explicit CVendraEngine(EngineContext context);
@@ -67,22 +73,22 @@ public:
     void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, SharedSettings* settings,
               IAccountPages* pages = nullptr);
 
-    // UI thread. Start: 0 when a scan thread was started, -1 when the engine
-    // is not stopped or its previous scan thread has not ended yet.
+    // UI thread. Start: 0 when a scan was started, -1 when the engine is not
+    // stopped or its previous scan has not ended yet.
     int Start();
     void Pause();
     void Resume();
-    // Stops the scan and waits for its thread while the event pump runs, for
-    // at most maxRounds rounds. True when the thread has ended.
+    // Stops the scan and waits for its end while the event pump runs, for
+    // at most maxRounds rounds. True when the scan has ended.
     bool Stop(int maxRounds = kStopWaitRounds);
-    // Any thread: asks the scan to end at its next tick without waiting, so
-    // that many accounts can be stopped at once.
-    void RequestStop() { run_state = EngineRunState::Stopped; }
+    // Any thread: asks the scan to end soon without waiting, so that many
+    // accounts can be stopped at once.
+    void RequestStop();
     // Any thread: the connection broke and the account reconnects by itself.
     void RequestReconnect();
 
     EngineRunState RunState() const { return run_state.load(); }
-    bool ScanRunning() const { return scan_thread.Running(); }
+    bool ScanRunning() const { return scan_.Active(); }
     // The application frame keys of the last scan (empty before one).
     GameKeys Keys() const;
     // Any thread: the last state seen of a store, kept across sessions.
@@ -91,26 +97,32 @@ public:
     uint32_t uin = 0;
 
 private:
-    static int ScanThreadProc(CVendraEngine* engine);
-    void RunScan();
-    // One session: true when a new one must follow, false when the scan ends.
-    bool RunSession(bool firstOfScan);
-    // Keys and connection. The first session of a scan, or any with
-    // auto_connect off, gives up at the first failure; a reconnection with
-    // auto_connect on retries with a growing delay until it gets through or
-    // the scan is stopped. False when the scan ends.
-    bool OpenConnection(bool firstOfScan);
-    // Lets seconds pass in ticks; false when the scan was stopped meanwhile.
-    bool WaitUnlessStopped(int64_t seconds);
-    bool TickLoop();
+    // Where the scan stands between two runs of its strand.
+    enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
+    enum class AttemptOutcome { Connected, Failed, Stopped, Threw };
+
+    // The strand's task: one step of the scan.
+    void OnDue();
+    void Advance();
+    void BeginSession();
+    // Keys and connection, on the blocking pool. The first session of a
+    // scan, or any with auto_connect off, gives up at the first failure; a
+    // reconnection with auto_connect on retries with a growing delay until
+    // it gets through or the scan is stopped.
+    void StartAttempt(bool firstUse);
+    void TryConnect(bool retry, bool firstUse);
+    void AfterAttempt();
+    void Retry();
+    void Tick();
+    // Ends the scan once the keep-alive beside it has returned.
+    void EndScan();
     void ResetSession();
     int FetchLoginInfo();
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
-    // The Qzone keep-alive runs beside the scan thread: a slow web peer must
-    // not hold the heartbeat back.
+    // The Qzone keep-alive runs beside the scan: a slow web peer must not
+    // hold the heartbeat back.
     void StartKeepAlive();
-    void StopKeepAlive();
     void DrainPackets();
     void CloseSocket();
     void MarkRunning();
@@ -126,12 +138,24 @@ private:
     std::shared_ptr<SceneStore> scenes_;
 
     std::atomic<EngineRunState> run_state{EngineRunState::Stopped};
+    ScanActivity scan_;
+    std::atomic<bool> start_requested_{false};
     std::atomic<bool> reconnect_requested{false};
     // The pause button clears the session's imperfect-welcome count; the
     // scan thread applies it, as it alone touches the session.
     std::atomic<bool> reset_bad_welcomes{false};
 
-    // Only the scan thread touches these while it runs.
+    // Only the strand (and the blocking job it waits for) touches these.
+    ScanPhase phase_ = ScanPhase::Idle;
+    bool first_of_scan_ = true;
+    bool retry_ = false;
+    int attempt_ = 1;
+    int64_t retry_delay_ = 0;
+    int64_t retry_at_ = 0;
+    AttemptOutcome outcome_ = AttemptOutcome::Failed;
+    std::string failure_;
+    int64_t last_heartbeat_ = 0;
+    int64_t last_keep_alive_ = 0;
     AccountSettings settings_;
     uint64_t settings_version_ = 0;
     std::unique_ptr<CVendraSock> socket_;
@@ -143,8 +167,9 @@ private:
     GameKeys keys_;
 
     std::atomic<bool> keep_alive_cancel_{false};
-    WorkerThread keep_alive_thread_;
+    std::atomic<bool> keep_alive_running_{false};
+    std::atomic<bool> ending_{false};
 
-    // Last member: its thread uses everything above.
-    WorkerThread scan_thread;
+    // Last member: its task and jobs use everything above.
+    TaskScheduler::Strand strand_;
 };

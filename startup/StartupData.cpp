@@ -47,6 +47,7 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
         clock_ = scaled_.get();
     }
     program_start_ = clock_->NowSeconds();
+    scheduler_ = std::make_unique<TaskScheduler>(*clock_);
     if (endpoints_.embedded_world) {
         auto embedded = std::make_unique<world::EmbeddedWorld>(*clock_);
         std::string reason;
@@ -64,6 +65,7 @@ AccountContext StartupData::Accounts() const
 {
     AccountContext context;
     context.clock = clock_;
+    context.scheduler = scheduler_.get();
     context.game_data = &data_;
     context.endpoints = endpoints_;
     context.program_start = program_start_;

@@ -6,6 +6,7 @@
 // which it holds for itself first: a second program there ends at once.
 
 #include "base/Clock.h"
+#include "base/TaskScheduler.h"
 #include "config/CGameConfig.h"
 #include "config/Endpoints.h"
 #include "logic/CAccountRunner.h"
@@ -55,6 +56,7 @@ private:
     CDataConfig data_;
     std::unique_ptr<ScaledClock> scaled_;
     IClock* clock_ = &SystemClock::Instance();
+    std::unique_ptr<TaskScheduler> scheduler_;
     Endpoints endpoints_;
     int64_t program_start_ = 0;
     std::unique_ptr<world::EmbeddedWorld> world_;

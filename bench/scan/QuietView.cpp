@@ -11,6 +11,7 @@ PlayCounts& PlayCounts::operator+=(const PlayCounts& other)
     roundsEnded += other.roundsEnded;
     connectionsLost += other.connectionsLost;
     pauses += other.pauses;
+    waitTimeouts += other.waitTimeouts;
     return *this;
 }
 
@@ -26,6 +27,7 @@ void QuietView::AppendLog(const std::string& stamped)
     counts_.perfect += welcome && line.find("完美迎宾") != std::string_view::npos;
     counts_.connectionsLost += line == "准备重新连接服务器...";
     counts_.pauses += line == "暂停扫描";
+    counts_.waitTimeouts += line == "等待超时，正在重新加载...";
 }
 
 PlayCounts QuietView::Counts() const

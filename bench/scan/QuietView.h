@@ -15,6 +15,7 @@ struct PlayCounts {
     long roundsEnded = 0;
     long connectionsLost = 0;
     long pauses = 0;
+    long waitTimeouts = 0;
 
     PlayCounts& operator+=(const PlayCounts& other);
 };

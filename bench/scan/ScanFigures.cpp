@@ -36,6 +36,11 @@ double ScanFigures::WorldCpuPerAccountHour() const
     return PerAccountHour(worldCpu, *this);
 }
 
+double ScanFigures::RoundsPerAccountHour() const
+{
+    return PerAccountHour(static_cast<double>(counts.roundsEnded), *this);
+}
+
 double ScanFigures::KbPerAccount() const
 {
     return accounts > 0 ? static_cast<double>(runningKb - baselineKb) / accounts : 0;
@@ -47,7 +52,7 @@ std::string ScanFigures::ToRow() const
     row << kRowMark << ' ' << accounts << ' ' << seconds << ' ' << cpu << ' ' << worldCpu << ' ' << baselineKb
         << ' ' << runningKb << ' ' << threads << ' ' << accountsWelcomed << ' ' << counts.lines << ' '
         << counts.sessions << ' ' << counts.welcomes << ' ' << counts.perfect << ' ' << counts.roundsEnded << ' '
-        << counts.connectionsLost << ' ' << counts.pauses << ' ' << uiCpu;
+        << counts.connectionsLost << ' ' << counts.pauses << ' ' << counts.waitTimeouts << ' ' << fewestRounds << ' ' << uiCpu;
     return row.str();
 }
 
@@ -58,7 +63,8 @@ bool ScanFigures::FromRow(const std::string& row, ScanFigures& out)
     ScanFigures f;
     in >> mark >> f.accounts >> f.seconds >> f.cpu >> f.worldCpu >> f.baselineKb >> f.runningKb >> f.threads
         >> f.accountsWelcomed >> f.counts.lines >> f.counts.sessions >> f.counts.welcomes >> f.counts.perfect
-        >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses >> f.uiCpu;
+        >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses >> f.counts.waitTimeouts >> f.fewestRounds
+        >> f.uiCpu;
     if (!in || mark != kRowMark)
         return false;
     out = f;
@@ -69,14 +75,15 @@ void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs)
 {
     out << std::fixed << std::setprecision(3);
     out << "accounts  seconds  cpu-s/acct-h  world-cpu-s/acct-h  KiB/acct  threads  sessions  welcomes  perfect  "
-           "played  rounds-ended  lost  pauses  ui-thread-cpu-%\n";
+           "played  rounds/acct-h  fewest-rounds  lost  timeouts  pauses  ui-thread-cpu-%\n";
     for (const ScanFigures& f : runs) {
         char line[320];
-        std::snprintf(line, sizeof line, "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %12ld  %4ld  %6ld  %15.2f\n",
+        std::snprintf(line, sizeof line,
+                      "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %13.1f  %13ld  %4ld  %8ld  %6ld  %15.2f\n",
                       f.accounts, f.seconds, f.CpuPerAccountHour(), f.WorldCpuPerAccountHour(), f.KbPerAccount(),
                       f.threads, f.counts.sessions, f.counts.welcomes, f.counts.perfect, f.accountsWelcomed,
-                      f.counts.roundsEnded, f.counts.connectionsLost, f.counts.pauses,
-                      f.seconds > 0 ? 100.0 * f.uiCpu / f.seconds : 0.0);
+                      f.RoundsPerAccountHour(), f.fewestRounds, f.counts.connectionsLost, f.counts.waitTimeouts,
+                      f.counts.pauses, f.seconds > 0 ? 100.0 * f.uiCpu / f.seconds : 0.0);
         out << line;
     }
     if (runs.size() >= 2)

@@ -21,11 +21,14 @@ struct ScanFigures {
     long runningKb = 0;
     long threads = 0;
     int accountsWelcomed = 0;
+    // The fewest rounds that any one account ended.
+    long fewestRounds = 0;
     PlayCounts counts;
 
     double CpuPerAccountHour() const;
     double WorldCpuPerAccountHour() const;
     double KbPerAccount() const;
+    double RoundsPerAccountHour() const;
 
     // One line of text, read back by FromRow.
     std::string ToRow() const;

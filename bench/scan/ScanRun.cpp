@@ -12,10 +12,12 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -117,10 +119,11 @@ double OwnCpuSeconds()
     return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
-AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, uint16_t port)
+AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, TaskScheduler& scheduler, uint16_t port)
 {
     AccountContext context;
     context.clock = &SystemClock::Instance();
+    context.scheduler = &scheduler;
     context.keys = &keys;
     context.game_data = &data;
     context.endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", port);
@@ -129,12 +132,13 @@ AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, uint16_t p
     return context;
 }
 
-AccountSettings BenchSettings(uint32_t uin)
+AccountSettings BenchSettings(const ScanOptions& o, uint32_t uin)
 {
     AccountSettings settings;
     settings.uin = uin;
     settings.first_time = 0;
     settings.check_auto_boss = 1;
+    settings.rescan_interval = o.rescanMinutes;
     return settings;
 }
 
@@ -144,7 +148,7 @@ std::vector<std::unique_ptr<Account>> MakeAccounts(const ScanOptions& o, const A
     for (int i = 0; i < o.accounts; ++i) {
         const uint32_t uin = kFirstUin + i;
         auto a = std::make_unique<Account>();
-        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), BenchSettings(uin), a->view);
+        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin), BenchSettings(o, uin), a->view);
         accounts.push_back(std::move(a));
     }
     return accounts;
@@ -160,9 +164,11 @@ void StopAll(std::vector<std::unique_ptr<Account>>& accounts)
 
 void Tally(const std::vector<std::unique_ptr<Account>>& accounts, ScanFigures& f)
 {
+    f.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
     for (const auto& a : accounts) {
         const PlayCounts c = a->view.Counts();
         f.counts += c;
+        f.fewestRounds = std::min(f.fewestRounds, c.roundsEnded);
         if (c.welcomes > 0)
             ++f.accountsWelcomed;
     }
@@ -173,14 +179,15 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
     KnownKeys keys;
     for (int i = 0; i < o.accounts; ++i)
         keys.Add(kFirstUin + i, KeysOf(kFirstUin + i));
-    const AccountContext context = BenchContext(data, keys, port);
+    TaskScheduler scheduler(SystemClock::Instance());
+    const AccountContext context = BenchContext(data, keys, scheduler, port);
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().NowMs();
     if (o.window) {
         std::vector<WindowAccount> accounts;
         for (int i = 0; i < o.accounts; ++i)
-            accounts.push_back({kFirstUin + i, BenchSettings(kFirstUin + i)});
+            accounts.push_back({kFirstUin + i, BenchSettings(o, kFirstUin + i)});
         ScanInWindow(context, accounts, o.seconds, f);
     } else {
         f.baselineKb = StatusField("VmRSS");

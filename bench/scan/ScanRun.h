@@ -14,6 +14,8 @@ struct ScanOptions {
     // Friends of each account, the same at every count so that the figures
     // per account compare like with like.
     int friends = 50;
+    // The accounts' pause between rounds, in minutes.
+    int rescanMinutes = 20;
     // The folder that holds vendra-world and the game data.
     std::string programFolder;
     // The accounts as panels of the main window (offscreen) rather than

@@ -9,7 +9,10 @@
 // With --window the accounts are panels of the main window (offscreen), and
 // the table adds the UI thread's share of one core.
 //
-// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--window]
+// Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--rescan 20]
+//                   [--window]
+// --rescan is the accounts' pause between rounds in minutes; a run several
+// times that long shows whether every account ends a round in every pause.
 // Run it with nothing else competing for the CPU.
 
 #include "ChildProcess.h"
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int kMaxAccounts = 5000;
+constexpr int kMaxAccounts = 10000;
 constexpr int kMaxStores = 6;
 // Time a run may take beyond its scanning time: start-up and shut-down.
 constexpr int kRunSlackMs = 600'000;
@@ -49,6 +52,33 @@ bool ParseCounts(const std::string& text, std::vector<int>& counts)
     return !counts.empty();
 }
 
+// The whole-number options that a run passes on to its child process.
+struct NumberOption {
+    const char* name;
+    int ScanOptions::*field;
+    int min;
+    int max;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--seconds", &ScanOptions::seconds, 1, 1'000'000},
+    {"--stores", &ScanOptions::stores, 1, kMaxStores},
+    {"--friends", &ScanOptions::friends, 1, 10'000},
+    {"--rescan", &ScanOptions::rescanMinutes, 1, 1440},
+};
+
+bool ParseNumber(const std::string& name, const std::string& value, ScanOptions& scan)
+{
+    for (const NumberOption& option : kNumberOptions) {
+        if (name == option.name) {
+            const int n = std::atoi(value.c_str());
+            scan.*option.field = n;
+            return n >= option.min && n <= option.max;
+        }
+    }
+    return false;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
@@ -60,15 +90,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
-        if (name == "--accounts" && !ParseCounts(value, o.counts))
-            return false;
-        else if (name == "--seconds" && (o.scan.seconds = std::atoi(value.c_str())) < 1)
-            return false;
-        else if (name == "--stores" && ((o.scan.stores = std::atoi(value.c_str())) < 1 || o.scan.stores > kMaxStores))
-            return false;
-        else if (name == "--friends" && (o.scan.friends = std::atoi(value.c_str())) < 1)
-            return false;
-        else if (name != "--accounts" && name != "--seconds" && name != "--stores" && name != "--friends")
+        if (name == "--accounts" ? !ParseCounts(value, o.counts) : !ParseNumber(name, value, o.scan))
             return false;
     }
     return !o.single || o.counts.size() == 1;
@@ -87,14 +109,16 @@ int RunSingle(Options& o)
 // Runs one count in a process of its own and reads back its figures.
 int RunChild(const Options& o, int count, ScanFigures& f)
 {
+    std::vector<std::string> args{o.scan.programFolder + "/bench_scan", "--single", "--accounts",
+                                  std::to_string(count)};
+    for (const NumberOption& option : kNumberOptions) {
+        args.emplace_back(option.name);
+        args.push_back(std::to_string(o.scan.*option.field));
+    }
     ChildProcess child;
-    std::vector<std::string> command{o.scan.programFolder + "/bench_scan", "--single", "--accounts",
-                                     std::to_string(count), "--seconds", std::to_string(o.scan.seconds),
-                                     "--stores", std::to_string(o.scan.stores), "--friends",
-                                     std::to_string(o.scan.friends)};
     if (o.scan.window)
-        command.push_back("--window");
-    if (child.Start(command) != 0)
+        args.push_back("--window");
+    if (child.Start(args) != 0)
         return -1;
     std::string row;
     const bool got = child.ReadLine(row, o.scan.seconds * 1000 + kRunSlackMs);
@@ -108,7 +132,8 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] [--window]\n";
+        std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] "
+                     "[--rescan 20] [--window]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();

@@ -72,8 +72,10 @@ int main(int argc, char** argv)
 
     CDataConfig data;
     NoKeys keys;
+    TaskScheduler scheduler(SystemClock::Instance());
     AccountContext context;
     context.clock = &SystemClock::Instance();
+    context.scheduler = &scheduler;
     context.game_data = &data;
     context.work_dir.clear(); // no log file: the list alone is measured
     context.keys = &keys;

@@ -28,6 +28,7 @@ void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints&
 {
     AccountContext context;
     context.clock = &clock;
+    context.scheduler = &scheduler;
     context.game_data = &data;
     context.endpoints = endpoints;
     context.program_start = clock.NowSeconds();

@@ -60,5 +60,6 @@ protected:
     static int RoundsEnded(Player& player);
 
     ScaledClock clock{kSpeed, 1'300'000'000'000};
+    TaskScheduler scheduler{clock};
     std::vector<std::unique_ptr<Player>> players;
 };

@@ -25,6 +25,34 @@ void HorizonClock::SleepMs(int64_t ms)
     now_ = target;
 }
 
+void HorizonClock::WaitUntil(int64_t deadlineMs, ClockWaiter& waiter)
+{
+    for (;;) {
+        if (waiter.Woken())
+            return;
+        if (!waiter.Idle()) {
+            waiter.WaitReal(std::chrono::microseconds(200));
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (waiter.Woken() || !waiter.Idle())
+            continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (deadlineMs != kNever && deadlineMs <= horizon_) {
+                now_ = std::max(now_, deadlineMs);
+                return;
+            }
+            // Nothing is due before the horizon: the time up to it passes.
+            if (horizon_ != kNever)
+                now_ = std::max(now_, horizon_);
+            waiting_ = true;
+            changed_.notify_all();
+        }
+        waiter.WaitReal(std::chrono::milliseconds(1));
+    }
+}
+
 bool HorizonClock::RunFor(int64_t ms)
 {
     std::unique_lock lock(mutex_);
@@ -98,6 +126,7 @@ EngineRig::EngineRig(uint16_t port)
     settings.uin = 123456;
     settings.first_time = 0;
     context.clock = &clock;
+    context.scheduler = &scheduler;
     context.game_data = &data;
     context.keys = &login;
     context.endpoints.game_proxy = Endpoint::Tcp("game-proxy.test", port);

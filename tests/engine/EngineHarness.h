@@ -17,21 +17,22 @@
 #include <memory>
 #include <mutex>
 
-// Time moves only when the scan thread sleeps, and never past the horizon
-// the test set (at first: the start): there the scan thread waits, so the
-// test can look at a settled state. Each sleep also yields a little real time, so that the
-// test server's answers arrive between ticks.
+// Time moves only when the scheduler waits with nothing running, and never
+// past the horizon the test set (at first: the start): there it waits, so
+// the test can look at a settled state. Each move also yields a little
+// real time, so that the test server's answers arrive between ticks.
 class HorizonClock final : public IClock {
 public:
     static constexpr int64_t kStart = 1'300'000'000'000;
 
     int64_t NowMs() const override;
     void SleepMs(int64_t ms) override;
+    void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) override;
 
     // Lets the clock run until `ms` past now and waits (real time) until the
-    // scan thread got there. False when it did not within the limit.
+    // scan got there. False when it did not within the limit.
     bool RunFor(int64_t ms);
-    // No horizon any more: the scan thread runs freely (needed to stop it).
+    // No horizon any more: the scan runs freely.
     void Release();
 
 private:
@@ -82,6 +83,7 @@ struct EngineRig {
     void StopEngine();
 
     HorizonClock clock;
+    TaskScheduler scheduler{clock};
     // The rules' fixture tables.
     CDataConfig data;
     FakeLoginSource login;

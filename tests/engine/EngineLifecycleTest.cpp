@@ -266,18 +266,25 @@ TEST(EngineLifecycle, AReconnectionRetriesWithAGrowingDelayUntilItGetsThrough)
     rig.login.result = -1;
     peer.DropConnection();
     ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
+    // Each failed attempt says when the next comes; the next comes then.
     const std::vector<int> delays = {5, 10, 20, 40, 80, 160, 300, 300};
+    int64_t previous = -1;
     for (size_t i = 0; i < delays.size(); ++i) {
         const std::string line =
             "重新连接失败，" + std::to_string(delays[i]) + "秒后第" + std::to_string(i + 1) + "次重试...";
-        ASSERT_TRUE(rig.clock.RunFor(1'000));
-        ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(line) == 1; })) << line;
-        ASSERT_TRUE(rig.clock.RunFor(delays[i] * 1000 - 1'000));
+        for (int step = 0; step < 301 && rig.panel.Count(line) == 0; ++step)
+            ASSERT_TRUE(rig.clock.RunFor(1'000));
+        ASSERT_EQ(rig.panel.Count(line), 1) << line;
+        const int64_t at = rig.panel.TimeOf(line);
+        if (previous >= 0) {
+            EXPECT_EQ(at - previous, delays[i - 1] * 1000) << line;
+        }
+        previous = at;
     }
     EXPECT_EQ(rig.runner->RunState(), EngineRunState::Running);
     EXPECT_EQ(rig.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
     rig.login.result = 0;
-    ASSERT_TRUE(rig.clock.RunFor(2'000));
+    ASSERT_TRUE(rig.clock.RunFor(300'000));
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
     EXPECT_EQ(rig.login.fetches.load(), 1 + 9);
 }

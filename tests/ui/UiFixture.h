@@ -65,8 +65,11 @@ inline const CDataConfig& GameData()
 
 inline AccountContext HeldContext(HeldKeys& keys, const TempDir& dir)
 {
+    // Outlives every window of the test program.
+    static TaskScheduler scheduler(SystemClock::Instance());
     AccountContext context;
     context.clock = &SystemClock::Instance();
+    context.scheduler = &scheduler;
     context.game_data = &GameData();
     context.work_dir = dir.File("");
     context.keys = &keys;

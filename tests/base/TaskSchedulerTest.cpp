@@ -1,0 +1,118 @@
+#include "base/TaskScheduler.h"
+
+#include "../support/PollUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A strand that reschedules itself a number of times, `period` apart, and
+// notes when each run began and whether two of its runs ever overlapped.
+struct Ticker {
+    Ticker(TaskScheduler& scheduler, int64_t period, int runs)
+        : clock(scheduler.Clock()), period(period), left(runs), strand(scheduler, [this] { Run(); })
+    {
+    }
+
+    void Run()
+    {
+        if (busy.exchange(true))
+            overlapped = true;
+        const int64_t now = clock.NowMs();
+        if (now < due)
+            early = true;
+        times.push_back(now);
+        if (--left > 0) {
+            due = now + period;
+            strand.RunAt(due);
+        }
+        busy = false;
+    }
+
+    IClock& clock;
+    const int64_t period;
+    std::atomic<int> left;
+    int64_t due = 0;
+    std::vector<int64_t> times;
+    std::atomic<bool> busy{false};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> early{false};
+    TaskScheduler::Strand strand; // last: its task uses the rest
+};
+
+TEST(TaskScheduler, ManyStrandsRunSeriallyAtTheirTimesOnAFewThreads)
+{
+    ManualClock clock(1'000'000);
+    TaskScheduler scheduler(clock, 2);
+    std::vector<std::unique_ptr<Ticker>> tickers;
+    for (int i = 0; i < 200; ++i)
+        tickers.push_back(std::make_unique<Ticker>(scheduler, 100 + i % 7 * 150, 20));
+    for (auto& t : tickers) {
+        t->due = clock.NowMs();
+        t->strand.RunNow();
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        for (auto& t : tickers)
+            if (t->left > 0)
+                return false;
+        return true;
+    }, std::chrono::seconds(30)));
+    for (auto& t : tickers) {
+        EXPECT_FALSE(t->overlapped);
+        EXPECT_FALSE(t->early);
+        ASSERT_EQ(t->times.size(), 20u);
+        // The clock jumps from one due time to the next: each run is on time.
+        EXPECT_EQ(t->times.back() - t->times.front(), 19 * t->period);
+    }
+}
+
+TEST(TaskScheduler, ABlockingJobHoldsItsStrandAndAStrandWaitsForItsJobsToEnd)
+{
+    ManualClock clock;
+    TaskScheduler scheduler(clock, 2);
+    std::atomic<int> runs{0};
+    std::atomic<bool> release{false};
+    std::atomic<bool> jobDone{false};
+    std::atomic<bool> beside{false};
+    std::unique_ptr<TaskScheduler::Strand> strand;
+    strand = std::make_unique<TaskScheduler::Strand>(scheduler, [&] {
+        if (runs++ == 0) {
+            strand->Block([&] {
+                while (!release)
+                    std::this_thread::yield();
+                jobDone = true;
+            });
+        }
+    });
+    strand->RunNow();
+    ASSERT_TRUE(PollUntil([&] { return runs == 1; }, std::chrono::seconds(10)));
+    // Asked to run while its job blocks: it runs only after the job.
+    strand->RunNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(runs.load(), 1);
+    release = true;
+    ASSERT_TRUE(PollUntil([&] { return runs == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(jobDone);
+
+    // A job beside the strand keeps it until the job returned.
+    std::atomic<bool> letGo{false};
+    strand->Beside([&] {
+        while (!letGo)
+            std::this_thread::yield();
+        beside = true;
+    });
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        letGo = true;
+    });
+    strand.reset();
+    EXPECT_TRUE(beside);
+    late.join();
+}
+
+} // namespace
