@@ -156,11 +156,14 @@ int WorldGame::Init(WorldAccount& a, const std::string& body, Replies& out)
         s.group.packetMax = 0;
         s.tycoonGroup = {};
     }
-    out.push_back(Out(PlayerInfo(a, nowMs_)));
+    const std::vector<const WorldAccount*> friends = FriendsOf(a);
+    MsePlayerInfo player = PlayerInfo(a, nowMs_);
+    player.set_friendcnt(static_cast<int>(friends.size()));
+    out.push_back(Out(player));
     out.push_back(Out(BagInfo(a)));
     StoreView(a, out);
     out.push_back(Out(UnLockInfo(a, catalog_)));
-    for (const MseFriendList& list : FriendLists(FriendsOf(a)))
+    for (const MseFriendList& list : FriendLists(friends))
         out.push_back(Out(list));
     out.push_back(Out(WorkerList(a, nowMs_)));
     out.push_back(Out(IdleBosses(a, nowMs_)));

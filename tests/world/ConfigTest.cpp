@@ -31,6 +31,7 @@ TEST(ConfigTest, AConfiguredWorldServesItsAccountsOnTheGameData)
     for (const Packet& p : packets) {
         if (p.command == WorldClient::Command("MsePlayerInfo")) {
             EXPECT_EQ(p.As<MsePlayerInfo>().mapcnt(), 6);
+            EXPECT_EQ(p.As<MsePlayerInfo>().friendcnt(), 1) << "as many as the friend list holds";
         } else if (p.command == WorldClient::Command("MseFriendList")) {
             EXPECT_EQ(p.As<MseFriendList>().friendlist_size(), 1);
         } else if (p.command == WorldClient::Command("MseMapInfo")) {
