@@ -18,6 +18,9 @@ constexpr int64_t kHeartbeatSeconds = 10;
 constexpr int64_t kKeepAliveSeconds = 300;
 constexpr int64_t kRunningTickMs = 500;
 constexpr int64_t kPausedTickMs = 1000;
+// Ticks keep to this grid, so that the ticks of many accounts fall together
+// and wake the scheduler once for all of them.
+constexpr int64_t kTickGridMs = 100;
 // Reconnection retries wait 5 s, then twice as long each time, up to 5 min.
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
@@ -224,6 +227,7 @@ void CVendraEngine::AfterAttempt()
     case AttemptOutcome::Connected:
         phase_ = ScanPhase::Ticking;
         last_heartbeat_ = last_keep_alive_ = context_.clock->NowSeconds();
+        next_tick_ = 0;
         return Tick();
     case AttemptOutcome::Threw:
         log_.Write("扫描出错：" + failure_);
@@ -290,13 +294,22 @@ void CVendraEngine::Tick()
         StartKeepAlive();
         last_keep_alive_ = clock.NowSeconds();
     }
-    if (run_state.load() == EngineRunState::Paused) {
-        strand_.RunAt(clock.NowMs() + kPausedTickMs);
-        return;
-    }
+    if (run_state.load() == EngineRunState::Paused)
+        return ScheduleTick(kPausedTickMs);
     session_->Step();
     DrainPackets();
-    strand_.RunAt(clock.NowMs() + kRunningTickMs);
+    ScheduleTick(kRunningTickMs);
+}
+
+void CVendraEngine::ScheduleTick(int64_t periodMs)
+{
+    // One period after the last tick was due; a tick that came late (or the
+    // first of a session) starts the period again from now, on the grid.
+    const int64_t now = context_.clock->NowMs();
+    next_tick_ += periodMs;
+    if (next_tick_ <= now)
+        next_tick_ = (now + periodMs + kTickGridMs - 1) / kTickGridMs * kTickGridMs;
+    strand_.RunAt(next_tick_);
 }
 
 void CVendraEngine::EndScan()

@@ -114,6 +114,7 @@ private:
     void AfterAttempt();
     void Retry();
     void Tick();
+    void ScheduleTick(int64_t periodMs);
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
@@ -156,6 +157,7 @@ private:
     std::string failure_;
     int64_t last_heartbeat_ = 0;
     int64_t last_keep_alive_ = 0;
+    int64_t next_tick_ = 0;
     AccountSettings settings_;
     uint64_t settings_version_ = 0;
     std::unique_ptr<CVendraSock> socket_;
