@@ -3,6 +3,8 @@
 
 #include "UpdateSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "update/ArchiveReader.h"
 #include "update/UpdateInstaller.h"
 
@@ -38,6 +40,7 @@ protected:
     int Install(const std::string& archive, std::string& reason, FileOps& ops = FileOps::System(),
                 const std::atomic<bool>* cancel = nullptr)
     {
+        EXPECT_FALSE(archive.empty()) << "zipfile made no archive";
         UpdateInstaller installer(program, ops);
         const int result = installer.Install(archive, cancel, reason);
         skipped = installer.Skipped();

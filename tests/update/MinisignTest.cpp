@@ -3,6 +3,8 @@
 
 #include "UpdateSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "update/Minisign.h"
 #include "world/web/MinisignSigner.h"
 
@@ -19,6 +21,7 @@ struct Parsed {
 
 Parsed Parse(const std::string& key, const std::string& signature)
 {
+    EXPECT_FALSE(key.empty() || signature.empty()) << "the minisign tool made no key or no signature";
     Parsed parsed;
     EXPECT_EQ(ParseMinisignKey(key, parsed.key), 0);
     EXPECT_EQ(ParseMinisignSignature(signature, parsed.signature), 0) << signature;

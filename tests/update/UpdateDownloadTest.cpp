@@ -3,6 +3,8 @@
 
 #include "UpdateSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "update/UpdateDownload.h"
 #include "world/web/MakerSite.h"
 
@@ -19,6 +21,7 @@ protected:
         WriteFile(program + "/vendra", "old program");
         WriteFile(program + "/config.xml", "the user's config");
         archive = MakeZip({"exec:vendra=new program", "file:xml/items.xml=<items/>"});
+        ASSERT_FALSE(archive.empty() || tool.PublicKey().empty()) << "zipfile or minisign failed";
     }
 
     UpdateRequest Request(int32_t size) const

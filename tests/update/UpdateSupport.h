@@ -4,8 +4,6 @@
 
 #include "../support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,31 +21,29 @@ inline std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-// The bytes of a zip archive of `specs` (see make_zip.py).
+// The bytes of a zip archive of `specs` (see make_zip.py); empty when the
+// tool failed.
 inline std::string MakeZip(const std::vector<std::string>& specs)
 {
     TempDir dir;
-    std::string command = "python3 " + Quoted(VENDRA_TEST_DIR "/make_zip.py") + " " + Quoted(dir.File("a.zip"));
+    std::string command = "python3 " + Quoted(VENDRA_SOURCE_DIR "/tests/update/make_zip.py") + " " + Quoted(dir.File("a.zip"));
     for (const std::string& spec : specs)
         command += " " + Quoted(spec);
-    EXPECT_EQ(RunQuietly(command), 0) << command;
-    return ReadFile(dir.File("a.zip"));
+    return RunQuietly(command) == 0 ? ReadFile(dir.File("a.zip")) : std::string();
 }
 
-// A throwaway minisign key pair, made without a password.
+// A throwaway minisign key pair, made without a password. A tool that
+// fails leaves an empty key and empty signatures.
 class MinisignTool {
 public:
-    MinisignTool()
-    {
-        EXPECT_EQ(RunQuietly("minisign -G -W -p " + Quoted(dir_.File("pub")) + " -s " + Quoted(dir_.File("sec"))), 0);
-    }
+    MinisignTool() { RunQuietly("minisign -G -W -p " + Quoted(dir_.File("pub")) + " -s " + Quoted(dir_.File("sec"))); }
 
     // The public key's base64 line: the value of the key setting.
     std::string PublicKey() const
     {
         const std::string file = ReadFile(dir_.File("pub"));
-        const size_t start = file.find('\n') + 1;
-        return file.substr(start, file.find('\n', start) - start);
+        const size_t start = file.find('\n');
+        return start == std::string::npos ? std::string() : file.substr(start + 1, file.find('\n', start + 1) - start - 1);
     }
 
     // The .minisig text of `data`: the tool's default form, or its legacy
@@ -56,9 +52,8 @@ public:
     {
         WriteFile(dir_.File("data"), data);
         std::filesystem::remove(dir_.File("data.minisig"));
-        EXPECT_EQ(RunQuietly("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + Quoted(dir_.File("sec")) +
-                             " -m " + Quoted(dir_.File("data")) + " -t " + Quoted(comment)),
-                  0);
+        RunQuietly("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + Quoted(dir_.File("sec")) + " -m " +
+                   Quoted(dir_.File("data")) + " -t " + Quoted(comment));
         return ReadFile(dir_.File("data.minisig"));
     }
 

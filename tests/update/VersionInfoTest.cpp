@@ -2,6 +2,8 @@
 
 #include "UpdateSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "config/Endpoints.h"
 #include "update/VersionInfo.h"
 #include "world/web/LoopbackHttpServer.h"
