@@ -45,26 +45,35 @@ void OnUpdateDialog(std::function<void(CUpdateDlg&)> act)
 class UpdateRulesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDir> dir;
-    std::unique_ptr<HeldKeys> keys;
-    std::unique_ptr<CGameConfig> config;
-    std::unique_ptr<UiDispatcher> dispatcher;
-    std::unique_ptr<MakerSite> maker;
-    std::unique_ptr<MinisignSigner> signer;
-    std::unique_ptr<CVendraDlg> window;
+    // What one test has: made in this order, gone in the reverse one.
+    struct Parts {
+        TempDir dir;
+        HeldKeys keys;
+        CGameConfig config{dir.File("config.xml"), dir.File("key")};
+        UiDispatcher dispatcher;
+        MakerSite maker;
+        MinisignSigner signer;
+        std::unique_ptr<CVendraDlg> window;
+        ~Parts()
+        {
+            keys.Release();
+            window.reset();
+        }
+    };
+    std::unique_ptr<Parts> parts;
     std::string archive;
 
-    std::string Program() const { return dir->File("program"); }
+    std::string Program() const { return parts->dir.File("program"); }
 
     void Offer(int version, int force, int64_t announced = -1)
     {
-        maker->SetRelease({version, force, archive, signer->Sign(archive, "file:update.zip"), announced});
+        parts->maker.SetRelease({version, force, archive, parts->signer.Sign(archive, "file:update.zip"), announced});
     }
 
     Endpoint MakerEndpoint() const
     {
         Endpoint endpoint = Endpoint::Web("127.0.0.1");
-        endpoint.port = static_cast<uint16_t>(maker->Port());
+        endpoint.port = static_cast<uint16_t>(parts->maker.Port());
         return endpoint;
     }
 
@@ -72,7 +81,7 @@ class UpdateRulesTest : public QObject {
     std::unique_ptr<CUpdateDlg> MakeDialog(int64_t announced)
     {
         auto dialog = std::make_unique<CUpdateDlg>(QUrl(QString::fromStdString(MakerEndpoint().BaseUrl())), QUrl(),
-                                                   signer->PublicKey(), Program());
+                                                   parts->signer.PublicKey(), Program());
         dialog->update_url = MakerEndpoint().BaseUrl() + MakerSite::kArchivePath;
         dialog->expected_size = static_cast<int32_t>(announced);
         dialog->show();
@@ -82,44 +91,30 @@ class UpdateRulesTest : public QObject {
 private slots:
     void init()
     {
-        dir = std::make_unique<TempDir>();
-        keys = std::make_unique<HeldKeys>();
-        config = std::make_unique<CGameConfig>(dir->File("config.xml"), dir->File("key"));
-        dispatcher = std::make_unique<UiDispatcher>();
-        maker = std::make_unique<MakerSite>();
-        QCOMPARE(maker->Start(), 0);
-        signer = std::make_unique<MinisignSigner>();
-        QCOMPARE(signer->Generate(), 0);
+        parts = std::make_unique<Parts>();
+        QCOMPARE(parts->maker.Start(), 0);
+        QCOMPARE(parts->signer.Generate(), 0);
         std::filesystem::create_directories(Program());
         WriteFile(Program() + "/vendra", "old program");
         archive = MakeZip({"exec:vendra=new program", "file:xml/items.xml=<items/>"});
         QVERIFY(!archive.empty());
 
-        AccountContext context = HeldContext(*keys, *dir);
+        AccountContext context = HeldContext(parts->keys, parts->dir);
         context.work_dir = Program();
         context.endpoints.maker_web = MakerEndpoint();
-        context.endpoints.update_key = signer->PublicKey();
-        window = std::make_unique<CVendraDlg>(*dispatcher);
-        window->Attach(context, *config, QUrl());
+        context.endpoints.update_key = parts->signer.PublicKey();
+        parts->window = std::make_unique<CVendraDlg>(parts->dispatcher);
+        parts->window->Attach(context, parts->config, QUrl());
     }
 
-    void cleanup()
-    {
-        keys->Release();
-        window.reset();
-        maker.reset();
-        dispatcher.reset();
-        config.reset();
-        keys.reset();
-        dir.reset();
-    }
+    void cleanup() { parts.reset(); }
 
     // Slots run in this order: the last one ends the program, after which
     // no modal loop of this test program runs again.
     void versionNineteenOffersNothingAndTwentyTheUpdate()
     {
         Offer(19, 1);
-        window->StartVersionCheck();
+        parts->window->StartVersionCheck();
         QTest::qWait(1000);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
@@ -134,10 +129,10 @@ private slots:
             QCOMPARE(dialog.expected_size, static_cast<int32_t>(archive.size()));
             dialog.CancelButton()->click();
         });
-        window->StartVersionCheck();
+        parts->window->StartVersionCheck();
         QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-        QVERIFY(!window->Ended()); // not mandatory: the program goes on
+        QVERIFY(!parts->window->Ended()); // not mandatory: the program goes on
         QCOMPARE(ReadFile(Program() + "/vendra"), std::string("old program"));
     }
 
@@ -145,7 +140,7 @@ private slots:
     {
         PromptRecorder prompts;
         UrlCatcher browser;
-        const QString site = QStringLiteral("http://127.0.0.1:%1").arg(maker->Port());
+        const QString site = QStringLiteral("http://127.0.0.1:%1").arg(parts->maker.Port());
         for (const int64_t off : {+1, -1}) {
             const int64_t announced = static_cast<int64_t>(archive.size()) + off;
             Offer(20, 0, announced);
@@ -195,8 +190,8 @@ private slots:
         QCOMPARE(info.Fetch(MakerEndpoint()), 0);
         QCOMPARE(info.force, 1);
         OnUpdateDialog([](CUpdateDlg& dialog) { dialog.CancelButton()->click(); });
-        window->OnUpdateRequest(1, info);
-        QVERIFY(window->Ended());
+        parts->window->OnUpdateRequest(1, info);
+        QVERIFY(parts->window->Ended());
         QCOMPARE(ReadFile(Program() + "/vendra"), std::string("old program"));
     }
 };
