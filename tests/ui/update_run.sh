@@ -18,7 +18,9 @@ python3 "$src/tests/update/make_zip.py" "$work/site/vendra/update.zip" \
   "file:xml/release.txt=version 20" "file:README.update=new notes" "file:config.xml=not the user's" "file:../escaped=x"
 minisign -G -W -p "$work/pub" -s "$work/sec" >/dev/null 2>&1
 minisign -S -s "$work/sec" -m "$work/site/vendra/update.zip" >/dev/null 2>&1
-echo '<html><body><h3>新版本更新说明</h3><p>版本 20</p></body></html>' > "$work/site/vendra/versiom.html"
+page() { printf '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>%s</body></html>' "$1"; }
+page '<h3>新版本更新说明</h3><ul><li>版本 20</li></ul>' > "$work/site/vendra/versiom.html"
+page '<h3>公告</h3><p>有新版本可以更新。</p>' > "$work/site/vendra/noticef08.html"
 
 cd "$work/site"
 python3 -u -m http.server 0 --bind 127.0.0.1 > "$work/site.log" 2>&1 &
