@@ -21,6 +21,11 @@ int FileOps::Rename(const char* from, const char* to, bool noReplace)
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, noReplace ? RENAME_NOREPLACE : 0);
 }
 
+int FileOps::RenameAt(int fromDir, const char* from, int toDir, const char* to)
+{
+    return ::renameat(fromDir, from, toDir, to);
+}
+
 int FileOps::WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {

@@ -63,6 +63,7 @@ int CHttpClient::Send(HttpRequest request)
         return -static_cast<int>(CURLE_FAILED_INIT);
     request.cookies = CookiePolicy::SharedStore;
     request.limits = limits_;
+    request.cancel = cancel_;
     const HttpOutcome outcome = PerformHttp(session_.get(), request, body_);
     if (outcome.error != CURLE_OK)
         return -static_cast<int>(outcome.error);

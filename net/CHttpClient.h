@@ -5,6 +5,7 @@
 // CHttpClient. Results: 0 for a 200 answer, the negated status for any
 // other, the negated libcurl error when the request failed on the way.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     const HttpBody& Body() const { return body_; }
     const std::string& Host() const { return host_; }
     void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+    // Set by another thread, ends the requests within about a second.
+    void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
 private:
     int Send(HttpRequest request);
@@ -43,4 +46,5 @@ private:
     std::string host_;
     HttpBody body_;
     HttpLimits limits_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };

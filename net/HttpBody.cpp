@@ -8,6 +8,12 @@ void HttpBody::Allocate()
         buffer_.resize(kStep);
 }
 
+void HttpBody::Reserve(size_t size)
+{
+    if (buffer_.size() < size)
+        buffer_.resize(size);
+}
+
 void HttpBody::Append(const char* data, size_t size)
 {
     if (size == 0)

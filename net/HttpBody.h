@@ -14,6 +14,8 @@ public:
 
     // Gives the buffer its first step (zero-filled) unless it has one.
     void Allocate();
+    // Room for `size` bytes at once, for an answer whose length is known.
+    void Reserve(size_t size);
     void Clear() { length_ = 0; }
     void Append(const char* data, size_t size);
 

@@ -14,6 +14,7 @@ struct Sink {
     CURL* handle;
     HttpBody& body;
     size_t maxBody;
+    const std::function<void(size_t)>& progress;
     bool started = false;
     size_t received = 0;
 };
@@ -37,6 +38,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
         sink->started = true;
     }
     sink->body.Append(data, bytes);
+    if (sink->progress)
+        sink->progress(sink->body.Length());
     return bytes;
 }
 
@@ -59,7 +62,7 @@ HeaderList MakeHeaders(const std::vector<std::string>& lines)
 void SetOptions(CURL* handle, const HttpRequest& request, curl_slist* headers, Sink& sink)
 {
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent.empty() ? kUserAgent : request.userAgent.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -115,7 +118,7 @@ std::string JoinUrl(const std::string& host, const std::string& object)
 HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
 {
     HeaderList headers = MakeHeaders(request.headers);
-    Sink sink{handle, body, request.limits.maxBody};
+    Sink sink{handle, body, request.limits.maxBody, request.progress};
     SetOptions(handle, request, headers.get(), sink);
     const bool shared = request.cookies == CookiePolicy::SharedStore;
     if (shared)

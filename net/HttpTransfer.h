@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct HttpRequest {
     HttpLimits limits;
     // Set by another thread, ends the request within about a second.
     const std::atomic<bool>* cancel = nullptr;
+    // Told the bytes of a 200 answer received so far, after each piece.
+    std::function<void(size_t)> progress;
+    // Empty: the clients' usual one.
+    std::string userAgent;
 };
 
 struct HttpOutcome {

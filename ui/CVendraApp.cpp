@@ -40,6 +40,7 @@ int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const 
     if (window.LoadStartupData(startup, options) != 0)
         return 1;
     window.show();
+    window.StartVersionCheck();
     const std::vector<LoginOutcome> given = logins ? logins(startup.Accounts(), startup.Config()) : std::vector<LoginOutcome>{};
     for (const LoginOutcome& account : given)
         if (CVendraWrapDlg* panel = window.AddAccount(account.uin, account.skey); panel != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "ui/AppIcon.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CUpdateDlg.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "ui/ReportList.h"
@@ -69,6 +70,7 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
 
 CVendraDlg::~CVendraDlg()
 {
+    version_check_.Stop();
     registry_.Clear();
 }
 
@@ -139,6 +141,7 @@ int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& opti
         return -1;
     }
     Attach(startup.Accounts(), startup.Config(), MakerPage(startup.EndpointsInForce(), kNoticePath));
+    update_notes_ = MakerPage(startup.EndpointsInForce(), VersionInfo::kNotesPath);
     return 0;
 }
 
@@ -159,6 +162,31 @@ void CVendraDlg::Attach(const AccountContext& context, CGameConfig& config, cons
 void CVendraDlg::ShowNotice(const QUrl& url)
 {
     notice_area_->layout()->addWidget(MakeNoticePage(url, notice_area_));
+}
+
+void CVendraDlg::StartVersionCheck()
+{
+    const Endpoint maker = context_.endpoints.maker_web;
+    version_check_.Start([this, maker](const std::atomic<bool>& cancel) {
+        VersionInfo info;
+        if (info.Fetch(maker, &cancel) != 0 || !info.OffersUpdate())
+            return;
+        QMetaObject::invokeMethod(this, [this, info] { OnUpdateRequest(1, info); }, Qt::QueuedConnection);
+    });
+}
+
+void CVendraDlg::OnUpdateRequest(int first, const VersionInfo& info)
+{
+    if (first != 1 || ended_)
+        return;
+    const Endpoints& endpoints = context_.endpoints;
+    CUpdateDlg dialog(MakerPage(endpoints, ""), update_notes_, endpoints.update_key, context_.work_dir, this);
+    dialog.update_url = info.update_url;
+    dialog.expected_size = info.update_size;
+    connect(&dialog, &CUpdateDlg::Installed, this, &CVendraDlg::EndWithoutAsking);
+    const int result = dialog.exec();
+    if (!ended_ && result != QDialog::Accepted && info.force == 1)
+        EndWithoutAsking();
 }
 
 void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
@@ -325,6 +353,7 @@ void CVendraDlg::changeEvent(QEvent* event)
 void CVendraDlg::EndWithoutAsking()
 {
     ended_ = true;
+    version_check_.RequestStop();
     registry_.Clear();
     if (tray_ != nullptr)
         tray_->hide();

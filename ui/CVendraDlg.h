@@ -7,6 +7,8 @@
 #include "logic/CAccountRunner.h"
 #include "ui/AccountRegistry.h"
 #include "ui/LoginStandIn.h"
+#include "update/CancellableThread.h"
+#include "update/VersionInfo.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -42,6 +44,13 @@ public:
     // What the accounts share and where their settings are; the notice page
     // when url is valid.
     void Attach(const AccountContext& context, CGameConfig& config, const QUrl& notice);
+
+    // Asks the maker's site for the version file on a thread of its own; a
+    // newer version comes back as the update request.
+    void StartVersionCheck();
+    // The update request (first parameter 1): the update dialog, modal; a
+    // cancel of a mandatory update ends the program.
+    void OnUpdateRequest(int first, const VersionInfo& info);
 
     // The login; a cancel ends the program when closeOnCancel.
     void ShowLoginDialog(bool closeOnCancel);
@@ -104,5 +113,7 @@ private:
     QTimer login_timer_;
     int run_seconds_ = 0;
     bool ended_ = false;
+    QUrl update_notes_; // none in tests that attach without pages
+    CancellableThread version_check_;
     AccountRegistry registry_; // last: its panels are children of the area above
 };

@@ -10,6 +10,17 @@ Prompts::Answerer& Override()
     return answerer;
 }
 
+void ShowOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    if (Override()) {
+        Override()(title, text);
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace
 
 void Prompts::SetAnswerer(Answerer answerer)
@@ -19,13 +30,12 @@ void Prompts::SetAnswerer(Answerer answerer)
 
 void Prompts::Inform(QWidget* parent, const QString& title, const QString& text)
 {
-    if (Override()) {
-        Override()(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowOkBox(parent, QMessageBox::NoIcon, title, text);
+}
+
+void Prompts::Error(QWidget* parent, const QString& title, const QString& text)
+{
+    ShowOkBox(parent, QMessageBox::Critical, title, text);
 }
 
 bool Prompts::Ask(QWidget* parent, const QString& title, const QString& text)

@@ -14,6 +14,8 @@ constexpr const char* kTitle = "温馨提示";
 
 // An OK box.
 void Inform(QWidget* parent, const QString& title, const QString& text);
+// An OK box with the error icon.
+void Error(QWidget* parent, const QString& title, const QString& text);
 // A Yes/No box with the question icon; true for Yes.
 bool Ask(QWidget* parent, const QString& title, const QString& text);
 

@@ -14,6 +14,8 @@
 #include "../support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QStringList>
 
 #include <condition_variable>
@@ -53,6 +55,17 @@ struct PromptRecorder {
     }
     ~PromptRecorder() { Prompts::SetAnswerer({}); }
     QStringList texts;
+};
+
+// Catches the pages the program would open in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
 };
 
 inline const CDataConfig& GameData()

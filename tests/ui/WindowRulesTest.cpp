@@ -35,17 +35,6 @@ QStringList LogRows(CVendraWrapDlg& panel)
     return rows;
 }
 
-// Catches the pages the program would open in the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
-
 } // namespace
 
 class WindowRulesTest : public QObject {

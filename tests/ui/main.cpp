@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+int RunUpdateRulesTest(int argc, char** argv);
 int RunWindowRulesTest(int argc, char** argv);
 int RunPageRulesTest(int argc, char** argv);
 
@@ -9,5 +10,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv);
+    // The update's suite first: its modal dialogs need an event loop that no
+    // ended program has quit yet.
+    const int update = RunUpdateRulesTest(argc, argv);
+    return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv);
 }

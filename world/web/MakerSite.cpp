@@ -38,7 +38,8 @@ MakerSite::MakerSite()
         version["version"] = release.version;
         version["update_url"] = "http://" + req.get_header_value("Host") + kArchivePath;
         version["force"] = release.force;
-        version["update_size"] = static_cast<Json::UInt64>(release.archive.size());
+        version["update_size"] = release.announced_size >= 0 ? static_cast<Json::Int64>(release.announced_size)
+                                                             : static_cast<Json::Int64>(release.archive.size());
         version["doExit"] = 0;
         version["updateway"] = 0;
         version["exitURL"] = "";

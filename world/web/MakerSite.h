@@ -5,6 +5,7 @@
 
 #include "world/web/LoopbackHttpServer.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,7 @@ struct MakerRelease {
     int force = 0;
     std::string archive;   // the update archive's bytes; empty: none offered
     std::string signature; // the archive's .minisig text
+    int64_t announced_size = -1; // the size the version file names; -1: the archive's own
 };
 
 class MakerSite {
@@ -21,7 +23,7 @@ public:
     static constexpr const char* kVersionPath = "/vendra/versiom.js";
     static constexpr const char* kNotesPath = "/vendra/versiom.html";
     static constexpr const char* kNoticePath = "/vendra/noticef08.html";
-    static constexpr const char* kDownloadPath = "/vendra/download.html";
+    static constexpr const char* kDownloadPath = "/vendra/index.html";
     static constexpr const char* kArchivePath = "/vendra/update.zip";
     static constexpr const char* kSignaturePath = "/vendra/update.zip.minisig";
 
