@@ -173,6 +173,10 @@ void CVendraEngine::BeginSession()
 {
     if (run_state.load() == EngineRunState::Stopped)
         return EndScan();
+    // A session that follows a reconnection runs, also while paused; a pause
+    // pressed since the start of the scan holds for its first session.
+    if (!first_of_scan_)
+        MarkRunning();
     ResetSession();
     RefreshSettings();
     const bool firstUse = settings_.first_time != 0;
@@ -208,8 +212,6 @@ void CVendraEngine::TryConnect(bool retry, bool firstUse)
     // The dialog waits for the user, so it comes here, off the pool.
     if (firstUse && panel_ != nullptr)
         panel_->ShowFirstUseSettings(settings_);
-    // Every session runs, also one that follows a reconnection while paused.
-    MarkRunning();
     const int fetched = FetchLoginInfo();
     if (fetched != 0 && !retry)
         log_.Write("获取登录信息失败！请重新点开始扫描再试！");
