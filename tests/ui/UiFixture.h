@@ -8,12 +8,16 @@
 #include "base/ILoginInfoSource.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
+#include "ui/CSettingDlg.h"
 #include "ui/Prompts.h"
 #include "ui/UiDispatcher.h"
 
 #include "../support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QStringList>
 
 #include <condition_variable>
@@ -86,3 +90,30 @@ inline void Drain(UiDispatcher& dispatcher)
     QCoreApplication::processEvents();
     dispatcher.DrainNow();
 }
+
+// Answers every settings dialog that opens (the first scan of an account
+// asks for one) as a person would: with "保存设置", or else with "取消".
+class SettingsDialogAnswerer {
+public:
+    explicit SettingsDialogAnswerer(bool save) : save_(save)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CSettingDlg*>(widget);
+                if (dialog == nullptr || !dialog->isVisible())
+                    continue;
+                ++answered;
+                if (save_)
+                    dialog->SaveButton()->click();
+                else
+                    dialog->reject();
+            }
+        });
+        timer_.start(20);
+    }
+    int answered = 0;
+
+private:
+    bool save_;
+    QTimer timer_;
+};

@@ -56,6 +56,8 @@ class WindowRulesTest : public QObject {
     std::unique_ptr<CGameConfig> config;
     std::unique_ptr<UiDispatcher> dispatcher;
     std::unique_ptr<CVendraDlg> window;
+    // Nobody's there to answer the first scan's settings dialog.
+    SettingsDialogAnswerer firstUse{false};
 
     CVendraWrapDlg* Add(uint32_t uin) { return window->AddAccount(uin, "skey"); }
 

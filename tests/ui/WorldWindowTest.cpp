@@ -63,6 +63,8 @@ private slots:
             CVendraDlg window(dispatcher);
             window.Attach(startup.Accounts(), config, QUrl());
             window.show();
+            // Each account's first scan asks for its settings; they are saved as shown.
+            SettingsDialogAnswerer firstUse(true);
             const std::pair<uint32_t, const char*> accounts[] = {{20260001, "demo0001"}, {20260002, "demo0002"}};
             for (const auto& [uin, password] : accounts) {
                 window.SetLoginPrompt([&, uin = uin, password = password]() -> std::optional<LoginOutcome> {
@@ -78,6 +80,7 @@ private slots:
                 window.ShowLoginDialog(false);
             }
             QCOMPARE(window.AccountList()->topLevelItemCount(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(firstUse.answered, 2, 20000);
 
             const QString perfect = QString::fromUtf8("【迎宾】完成！完美迎宾！");
             for (const auto& [uin, password] : accounts) {
