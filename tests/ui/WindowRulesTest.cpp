@@ -59,7 +59,12 @@ class WindowRulesTest : public QObject {
     // Nobody's there to answer the first scan's settings dialog.
     SettingsDialogAnswerer firstUse{false};
 
-    CVendraWrapDlg* Add(uint32_t uin) { return window->AddAccount(uin, "skey"); }
+    // An account whose first scan asks nothing.
+    CVendraWrapDlg* Add(uint32_t uin)
+    {
+        config->GetSettings(uin).first_time = 0;
+        return window->AddAccount(uin, "skey");
+    }
 
 private slots:
     void init()

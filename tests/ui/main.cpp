@@ -1,13 +1,17 @@
-// The window's rules on the offscreen platform: one program, two suites.
+// The window's rules on the offscreen platform: one program, its suites.
 
 #include <QApplication>
 
 int RunWindowRulesTest(int argc, char** argv);
 int RunPageRulesTest(int argc, char** argv);
+int RunLoginDialogTest(int argc, char** argv);
+int RunSettingsDialogTest(int argc, char** argv);
+int RunGameWindowTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv);
+    return RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
+           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv);
 }
