@@ -41,12 +41,13 @@ CLoginDlg::CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* p
     setWindowTitle(Text("Kestrune - 登录"));
     BuildControls();
     setLayout(BuildLayout());
+    QWidget::setTabOrder(uin_box_, password_box_);
+    QWidget::setTabOrder(password_box_, verify_box_);
     FillSavedNumbers();
     if (config_.last_uin != 0)
         uin_box_->setEditText(QString::number(config_.last_uin));
     password_text_ = QString::fromStdString(config_.last_passwd);
-    if (!config_.UnreadablePassword(config_.last_uin).empty())
-        password_box_->setPlaceholderText(Text(CGameConfig::kUnreadablePasswordText));
+    TellUnreadablePassword(config_.last_uin);
     save_login_->setChecked(true);
     start_scan_->setChecked(true);
     uin_edited_ = false;
@@ -136,6 +137,19 @@ std::optional<LoginOutcome> CLoginDlg::Run()
     return outcome_;
 }
 
+void CLoginDlg::ShowSavedPassword(uint32_t n)
+{
+    password_text_ = QString::fromStdString(config_.saved_accounts[n]);
+    TellUnreadablePassword(n);
+}
+
+void CLoginDlg::TellUnreadablePassword(uint32_t n)
+{
+    // A saved password that does not open shows as an empty box that says why.
+    const bool unreadable = !config_.UnreadablePassword(n).empty();
+    password_box_->setPlaceholderText(unreadable ? Text(CGameConfig::kUnreadablePasswordText) : QString());
+}
+
 void CLoginDlg::ReadControls()
 {
     password_text_ = password_box_->text();
@@ -156,10 +170,16 @@ void CLoginDlg::SetBusy(bool busy)
                                                             save_login_, start_scan_})
         control->setEnabled(!busy);
     verify_box_->setEnabled(!busy && captcha_shown_);
-    if (busy)
+    if (busy) {
         setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
+        return;
+    }
+    unsetCursor();
+    // The inputs were off while busy, so the focus may have gone to a button
+    // (always so when the dialog opened busy): give it to what is to type.
+    QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == login_button_ || focused == cancel_button_)
+        (uin_box_->currentText().isEmpty() ? static_cast<QWidget*>(uin_box_) : password_box_)->setFocus();
 }
 
 template <class Result>
@@ -255,7 +275,7 @@ void CLoginDlg::OnNumberChosen(int index)
     const uint32_t n = NumberIn(uin_box_->itemText(index));
     if (n <= kLowestAccount)
         return;
-    password_text_ = QString::fromStdString(config_.saved_accounts[n]);
+    ShowSavedPassword(n);
     save_login_->setChecked(true);
     WriteControls();
     RefreshVerifyCode(n);
@@ -275,7 +295,7 @@ void CLoginDlg::OnNumberLeft()
         const uint32_t n = NumberIn(uin_box_->currentText());
         if (n <= kLowestAccount)
             return;
-        password_text_ = QString::fromStdString(config_.saved_accounts[n]);
+        ShowSavedPassword(n);
         WriteControls();
         RefreshVerifyCode(n);
         return;

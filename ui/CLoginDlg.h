@@ -67,6 +67,9 @@ private:
     void BuildControls();
     QLayout* BuildLayout();
     void FillSavedNumbers();
+    // The password box takes n's saved value (an entry is made when none).
+    void ShowSavedPassword(uint32_t n);
+    void TellUnreadablePassword(uint32_t n);
     void ReadControls();
     void WriteControls();
     void SetBusy(bool busy);

@@ -19,7 +19,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -27,14 +26,6 @@ constexpr uint32_t kSaved1 = 20000001;
 constexpr uint32_t kSaved2 = 30000002;
 const std::string kDigest1(32, 'A');
 const std::string kDigest2(32, 'B');
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void LeaveNumberBox(CLoginDlg& dialog)
 {
@@ -270,6 +261,22 @@ private slots:
         QTest::qWait(500);
         QVERIFY(!dialog->Outcome().has_value());
         QVERIFY(!CaptchaShown(*dialog));
+    }
+
+    void withTheNumberFilledInThePasswordIsWhatIsTypedNext()
+    {
+        PromptRecorder prompts;
+        SaveTwoLogins();
+        config->last_passwd.clear();
+        servers->SetCheck(kSaved1, FakeLoginServers::kNoCaptcha);
+        auto dialog = Open();
+        dialog->activateWindow();
+        QTRY_VERIFY(!dialog->Busy());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->PasswordBox()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(dialog->Outcome().has_value());
+        QVERIFY(prompts.texts.isEmpty());
     }
 
     void loginPressedDuringACheckFollowsIt()

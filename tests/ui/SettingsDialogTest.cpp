@@ -18,20 +18,11 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 constexpr uint32_t kUin = 12345678;
 using S = AccountSettings;
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 bool Checkable(const QTableWidget& grid, int row, int column)
 {

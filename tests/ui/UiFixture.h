@@ -21,6 +21,9 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <mutex>
 
 // Keys that never come: FetchKeys waits until Release, then fails.
@@ -82,6 +85,15 @@ inline AccountContext HeldContext(HeldKeys& keys, const TempDir& dir)
         return 0;
     };
     return context;
+}
+
+// A file's bytes, to see that nothing wrote it.
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // Runs what the engine threads queued, as the next frame would.
