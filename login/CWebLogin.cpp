@@ -86,29 +86,42 @@ int CWebLogin::FetchCaptcha(const std::string& uinText, const std::string& vcTyp
 
 LoginReport CWebLogin::Login(const LoginForm& form)
 {
-    if (form.uin_text.empty())
-        return {kLoginMissingInput, kNotice, "请输入qq号码!", false};
-    if (form.password_text.empty())
-        return {kLoginMissingInput, kNotice, "请输入qq密码!", false};
-    const std::string digest = PasswordDigest(form.password_text);
-    const std::string hash = LoginPasswordHash(uin_bytes_, digest, form.verify_code);
-    config_.last_uin = ParseUin(form.uin_text);
-    if (login_client_.Get(LoginObject(form.uin_text, hash, form.verify_code, imgcache_host_)) != 0)
-        return {kLoginRequestFailed, kNotice, "网络请求失败，请重试！", false};
-    const std::string skey = CHttpClient::GetCookie(login_.BaseUrl() + "/", "skey");
-    const LoginVerdict verdict = ReadLoginAnswer(login_client_.Body().View());
-    if (!verdict.success)
-        return Refused(verdict.message);
-    Remember(form, digest);
-    skey_ = skey;
-    return {};
+    LoginReport report = FinishLogin(form, SendLogin(form));
+    if (report.result == kLoginRefused)
+        report.captcha_needed = CheckAccount(config_.last_uin) != 0;
+    return report;
 }
 
-LoginReport CWebLogin::Refused(const std::string& message)
+CWebLogin::SentLogin CWebLogin::SendLogin(const LoginForm& form)
 {
-    LoginReport report{kLoginRefused, kLoginFailed, message, false};
-    report.captcha_needed = CheckAccount(config_.last_uin) != 0;
-    return report;
+    if (form.uin_text.empty())
+        return {{kLoginMissingInput, kNotice, "请输入qq号码!", false}, {}, {}};
+    if (form.password_text.empty())
+        return {{kLoginMissingInput, kNotice, "请输入qq密码!", false}, {}, {}};
+    SentLogin sent;
+    sent.digest = PasswordDigest(form.password_text);
+    const std::string hash = LoginPasswordHash(uin_bytes_, sent.digest, form.verify_code);
+    if (login_client_.Get(LoginObject(form.uin_text, hash, form.verify_code, imgcache_host_)) != 0) {
+        sent.report = {kLoginRequestFailed, kNotice, "网络请求失败，请重试！", false};
+        return sent;
+    }
+    sent.skey = CHttpClient::GetCookie(login_.BaseUrl() + "/", "skey");
+    const LoginVerdict verdict = ReadLoginAnswer(login_client_.Body().View());
+    if (!verdict.success)
+        sent.report = {kLoginRefused, kLoginFailed, verdict.message, false};
+    return sent;
+}
+
+LoginReport CWebLogin::FinishLogin(const LoginForm& form, const SentLogin& sent)
+{
+    if (sent.report.result == kLoginMissingInput)
+        return sent.report;
+    config_.last_uin = ParseUin(form.uin_text);
+    if (sent.report.result != 0)
+        return sent.report;
+    Remember(form, sent.digest);
+    skey_ = sent.skey;
+    return {};
 }
 
 void CWebLogin::Remember(const LoginForm& form, const std::string& digest)

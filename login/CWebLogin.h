@@ -55,6 +55,19 @@ public:
     // Skey and StartScan hold the outcome.
     LoginReport Login(const LoginForm& form);
 
+    // Login in two halves, so that a window can send the request on a worker
+    // thread and keep the configuration store to its own thread: SendLogin
+    // touches nothing but this object's request state; FinishLogin applies
+    // the answer to the store (last_uin, and on success the saved login)
+    // and makes no request. A refusal is left for the caller to check again.
+    struct SentLogin {
+        LoginReport report;
+        std::string digest;
+        std::string skey;
+    };
+    SentLogin SendLogin(const LoginForm& form);
+    LoginReport FinishLogin(const LoginForm& form, const SentLogin& sent);
+
     const std::string& VerifyCode() const { return verify_code_; }
     const std::string& VcType() const { return vc_type_; }
     const std::string& UinBytes() const { return uin_bytes_; }
@@ -68,7 +81,6 @@ public:
     static uint32_t ParseUin(const std::string& uinText);
 
 private:
-    LoginReport Refused(const std::string& message);
     void Remember(const LoginForm& form, const std::string& digest);
 
     Endpoint check_;

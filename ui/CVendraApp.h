@@ -4,7 +4,7 @@
 // signal comes, and the end, which waits for every scan.
 
 #include "startup/StartupData.h"
-#include "ui/LoginStandIn.h"
+#include "ui/CLoginDlg.h"
 
 #include <functional>
 #include <vector>

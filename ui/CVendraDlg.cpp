@@ -5,6 +5,7 @@
 #include "ui/CUpdateDlg.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
+#include "ui/SettingsFlow.h"
 #include "ui/ReportList.h"
 #include "ui/UiDispatcher.h"
 
@@ -79,9 +80,10 @@ void CVendraDlg::BuildMenu()
     QAction* settings = menuBar()->addAction(Text("设置(&S)"));
     connect(settings, &QAction::triggered, this, &CVendraDlg::OpenSettings);
     QMenu* game = menuBar()->addMenu(Text("打开游戏(&O)"));
-    // The game window is a later piece of the program.
-    game->addAction(Text("【空间】QQ超市"))->setEnabled(false);
-    game->addAction(Text("【朋友】QQ超市"))->setEnabled(false);
+    connect(game->addAction(Text("【空间】QQ超市")), &QAction::triggered, this,
+            [this] { OpenGameWindow(GamePlatform::Qzone); });
+    connect(game->addAction(Text("【朋友】QQ超市")), &QAction::triggered, this,
+            [this] { OpenGameWindow(GamePlatform::Pengyou); });
     // Where the system menu's entry would be: this platform's window
     // managers keep their own system menus.
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
@@ -195,7 +197,7 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
     if (login_prompt_)
         outcome = login_prompt_();
     else if (config_ != nullptr)
-        outcome = LoginStandIn(context_.endpoints, *config_, this).Run();
+        outcome = CLoginDlg(context_.endpoints, *config_, this).Run();
     if (!outcome) {
         if (closeOnCancel)
             EndWithoutAsking();
@@ -232,6 +234,12 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     CVendraWrapDlg* added = panel.get();
     connect(added, &CVendraWrapDlg::StatusShown, this, &CVendraDlg::SetAccountStatus);
     connect(added, &CVendraWrapDlg::ScanNotice, this, &CVendraDlg::ShowScanNotice);
+    // The shown account is the one whose button was pressed.
+    connect(added, &CVendraWrapDlg::OpenGameAsked, this, [this] { OpenGameWindow(GamePlatform::Qzone); });
+    // The first-use question edits the account that asks, whichever is shown.
+    added->SetSettingsPrompt([this, added](AccountSettings& settings) {
+        RunSettingsDialog(*config_, *added, settings, this);
+    });
     panels_area_->addWidget(added);
     registry_.Add(std::move(panel));
     added->Runner().SetStatus("登录成功,请点击<开始扫描>");
@@ -302,10 +310,20 @@ void CVendraDlg::LogoutAccount()
 
 void CVendraDlg::OpenSettings()
 {
-    const CVendraWrapDlg* panel = registry_.Shown();
-    if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount)
+    CVendraWrapDlg* panel = registry_.Shown();
+    if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount || config_ == nullptr) {
         Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
-    // The settings dialog is a later piece of the program.
+        return;
+    }
+    AccountSettings settings = panel->Runner().Settings();
+    if (RunSettingsDialog(*config_, *panel, settings, this))
+        panel->Runner().ApplySettings(settings);
+}
+
+void CVendraDlg::OpenGameWindow(GamePlatform platform)
+{
+    if (CVendraWrapDlg* panel = registry_.Shown(); panel != nullptr)
+        ::OpenGameWindow(*panel, context_.endpoints, platform, this, game_window_);
 }
 
 void CVendraDlg::RunClockTick()

@@ -6,7 +6,8 @@
 
 #include "logic/CAccountRunner.h"
 #include "ui/AccountRegistry.h"
-#include "ui/LoginStandIn.h"
+#include "ui/CLoginDlg.h"
+#include "ui/GameWindowFlow.h"
 #include "update/CancellableThread.h"
 #include "update/VersionInfo.h"
 
@@ -62,6 +63,10 @@ public:
     void SetAccountStatus(uint32_t uin, const QString& text);
     void LogoutAccount();
     void OpenSettings();
+    // "打开游戏" for the shown account.
+    void OpenGameWindow(GamePlatform platform);
+    // Tests see the game window's address instead of the window.
+    void SetGameWindow(GameWindowShow show) { game_window_ = std::move(show); }
     void RunClockTick();
     void AddTrayIcon();
     // Ends the program without asking (a failed start, a cancelled first
@@ -101,6 +106,7 @@ private:
     AccountContext context_;
     CGameConfig* config_ = nullptr;
     LoginPrompt login_prompt_;
+    GameWindowShow game_window_;
     QTreeWidget* accounts_ = nullptr;
     QPushButton* login_ = nullptr;
     QPushButton* logout_ = nullptr;

@@ -87,9 +87,8 @@ QWidget* CVendraWrapDlg::BuildButtons()
     start_ = new QPushButton(QString::fromUtf8("开始扫描"));
     stop_ = new QPushButton(QString::fromUtf8("停止扫描"));
     stop_->setEnabled(false);
-    // The game window is a later piece of the program.
     game_ = new QPushButton(QString::fromUtf8("打开游戏"));
-    game_->setEnabled(false);
+    connect(game_, &QPushButton::clicked, this, &CVendraWrapDlg::OpenGameAsked);
     auto_connect_ = new QCheckBox(QString::fromUtf8("断线自动重连"));
     for (QWidget* control : {static_cast<QWidget*>(start_), static_cast<QWidget*>(stop_), static_cast<QWidget*>(game_),
                              static_cast<QWidget*>(auto_connect_)})
@@ -99,10 +98,7 @@ QWidget* CVendraWrapDlg::BuildButtons()
         user_stop_ = false;
         runner_->ToggleScan();
     });
-    connect(stop_, &QPushButton::clicked, this, [this] {
-        user_stop_ = true;
-        runner_->StopScan();
-    });
+    connect(stop_, &QPushButton::clicked, this, &CVendraWrapDlg::StopScan);
     return row;
 }
 
@@ -172,6 +168,12 @@ void CVendraWrapDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     PlaceClearLink();
+}
+
+void CVendraWrapDlg::StopScan()
+{
+    user_stop_ = true;
+    runner_->StopScan();
 }
 
 void CVendraWrapDlg::RequestStop()

@@ -31,7 +31,7 @@ struct AccountSettings;
 class CVendraWrapDlg final : public QWidget, public IAccountView {
     Q_OBJECT
 public:
-    // The first-use settings dialog; until there is one the settings stay.
+    // The first-use settings dialog, run on the UI thread while the scan waits.
     using SettingsPrompt = std::function<void(AccountSettings&)>;
 
     CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
@@ -42,6 +42,8 @@ public:
     uint32_t Uin() const { return uin_; }
     CAccountRunner& Runner() { return *runner_; }
     void SetSettingsPrompt(SettingsPrompt prompt) { settings_prompt_ = std::move(prompt); }
+    // "停止扫描" as pressed; returns once the scan has ended.
+    void StopScan();
     // The program ends: the scan is told to stop now and waited for later.
     void RequestStop();
 
@@ -67,6 +69,8 @@ public:
     StatsTexts ShownStats() const;
 
 signals:
+    // "打开游戏" pressed (UI thread).
+    void OpenGameAsked();
     // The text for the account list's status column (UI thread).
     void StatusShown(uint32_t uin, const QString& text);
     // The automation stopped or paused the scan by itself (UI thread).

@@ -1,6 +1,7 @@
 #include "world/World.h"
 
 #include "model/CDataConfig.h"
+#include "model/DisplayNames.h"
 
 #include <random>
 
@@ -9,9 +10,11 @@ namespace world {
 WorldCatalog CatalogFrom(const CDataConfig& data)
 {
     WorldCatalog catalog;
-    for (const auto& [id, r] : data.GoodsTable())
+    for (const auto& [id, r] : data.GoodsTable()) {
         catalog.AddGoods({r.id, r.type, r.goodstype, r.price, r.sellprice, r.unlock_lvl, r.maxCount, r.hurt_per,
                           r.sellspeed, r.levelupid, r.cost_money, r.cost_time});
+        catalog.SetName(r.id, r.name);
+    }
     for (const auto& [index, r] : data.SpecialGuestTable())
         catalog.AddTycoon({r.aid, r.slv, r.weight, r.money, r.exp, r.pup});
     return catalog;
@@ -57,6 +60,29 @@ int World::IssueGameSession(uint32_t uin, std::string& uid, std::string& secret)
         return -1;
     uid = account->uid;
     secret = fresh;
+    return 0;
+}
+
+int World::DescribeStores(uint32_t uin, StorePage& page)
+{
+    const auto account = game_.Account(uin);
+    if (!account)
+        return -1;
+    page = {account->name, account->level, account->gold, {}};
+    for (const WorldStore& store : account->stores) {
+        StorePageStore shown{DisplayNames::StoreName(store.index), {}, 0, store.tycoonGroup.Waiting()};
+        if (store.group.Waiting())
+            shown.customersWaiting = static_cast<int>(store.group.guests.size());
+        for (const WorldItem& item : store.items) {
+            const WorldGoods* prop = game_.Catalog().Goods(item.propid);
+            if (prop == nullptr || prop->type != kShelfRecord)
+                continue;
+            shown.shelves.push_back({DisplayNames::ShelfTypeName(prop->goodstype),
+                                     item.goodscount > 0 ? game_.Catalog().Name(item.goodsid) : std::string(),
+                                     item.goodscount});
+        }
+        page.stores.push_back(std::move(shown));
+    }
     return 0;
 }
 

@@ -29,6 +29,8 @@ public:
     // Hands out the handshake values of an account that can play: its uid
     // and a new random secret, which replaces the one issued before.
     int IssueGameSession(uint32_t uin, std::string& uid, std::string& secret) override;
+    // The account's stores as the game has them now.
+    int DescribeStores(uint32_t uin, StorePage& page) override;
 
     WorldGame& Game() { return game_; }
     GameServer& Server() { return server_; }

@@ -55,4 +55,10 @@ const WorldGoods* WorldCatalog::BestGoods(int kind, int level) const
     return best;
 }
 
+std::string WorldCatalog::Name(int id) const
+{
+    const auto named = names_.find(id);
+    return named != names_.end() ? named->second : std::string();
+}
+
 } // namespace world

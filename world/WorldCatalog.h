@@ -4,6 +4,7 @@
 // test with a handful of records.
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace world {
@@ -40,6 +41,9 @@ class WorldCatalog {
 public:
     void AddGoods(const WorldGoods& goods) { goods_[goods.id] = goods; }
     void AddTycoon(const WorldTycoon& tycoon) { tycoons_[tycoon.aid] = tycoon; }
+    // What the game page calls a goods; empty when nobody named it.
+    void SetName(int id, std::string name) { names_[id] = std::move(name); }
+    std::string Name(int id) const;
 
     const WorldGoods* Goods(int id) const;
     const WorldTycoon* Tycoon(int aid) const;
@@ -56,6 +60,7 @@ public:
 private:
     std::map<int, WorldGoods> goods_;
     std::map<int, WorldTycoon> tycoons_;
+    std::map<int, std::string> names_;
 };
 
 } // namespace world

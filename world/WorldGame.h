@@ -43,6 +43,8 @@ public:
     // Lets customers arrive and tycoons refresh: what online accounts are told.
     std::vector<std::pair<uint32_t, Outgoing>> Tick();
 
+    // Never changes after construction, so any thread may read it.
+    const WorldCatalog& Catalog() const { return catalog_; }
     // A copy of an account, for tests and figures.
     std::optional<WorldAccount> Account(uint32_t uin) const;
     // Changes an account under the game's lock (tests set up situations with it).

@@ -8,17 +8,24 @@
 #include "base/ILoginInfoSource.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
+#include "ui/CSettingDlg.h"
 #include "ui/Prompts.h"
 #include "ui/UiDispatcher.h"
 
 #include "../support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QStringList>
 
 #include <condition_variable>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <mutex>
 
 // Keys that never come: FetchKeys waits until Release, then fails.
@@ -93,9 +100,45 @@ inline AccountContext HeldContext(HeldKeys& keys, const TempDir& dir)
     return context;
 }
 
+// A file's bytes, to see that nothing wrote it.
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // Runs what the engine threads queued, as the next frame would.
 inline void Drain(UiDispatcher& dispatcher)
 {
     QCoreApplication::processEvents();
     dispatcher.DrainNow();
 }
+
+// Answers every settings dialog that opens (the first scan of an account
+// asks for one) as a person would: with "保存设置", or else with "取消".
+class SettingsDialogAnswerer {
+public:
+    explicit SettingsDialogAnswerer(bool save) : save_(save)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CSettingDlg*>(widget);
+                if (dialog == nullptr || !dialog->isVisible())
+                    continue;
+                ++answered;
+                if (save_)
+                    dialog->SaveButton()->click();
+                else
+                    dialog->reject();
+            }
+        });
+        timer_.start(20);
+    }
+    int answered = 0;
+
+private:
+    bool save_;
+    QTimer timer_;
+};

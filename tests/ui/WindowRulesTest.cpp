@@ -45,8 +45,15 @@ class WindowRulesTest : public QObject {
     std::unique_ptr<CGameConfig> config;
     std::unique_ptr<UiDispatcher> dispatcher;
     std::unique_ptr<CVendraDlg> window;
+    // Nobody's there to answer the first scan's settings dialog.
+    SettingsDialogAnswerer firstUse{false};
 
-    CVendraWrapDlg* Add(uint32_t uin) { return window->AddAccount(uin, "skey"); }
+    // An account whose first scan asks nothing.
+    CVendraWrapDlg* Add(uint32_t uin)
+    {
+        config->GetSettings(uin).first_time = 0;
+        return window->AddAccount(uin, "skey");
+    }
 
 private slots:
     void init()

@@ -1,20 +1,28 @@
 // The window against the embedded world, in one process on the offscreen
-// platform: two demo accounts log in over the world's web login and scan
-// at once on a fast clock, until each panel shows a finished welcome; then
-// one logs out and the window closes, every scan ending first. The
+// platform: two demo accounts log in through the login dialog (one with a
+// captcha) and scan at once on a fast clock, until each panel shows a
+// finished welcome; the game window's page shows the world's stores of one;
+// then it logs out and the window closes, every scan ending first. The
 // thread sanitizer's leg runs it too, for the hand-over of the engines'
 // calls to the UI thread.
 
 #include "UiFixture.h"
 
 #include "config/CGameConfig.h"
-#include "login/CWebLogin.h"
+#include "net/CHttpClient.h"
 #include "startup/StartupData.h"
+#include "ui/CLoginDlg.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
 
+#include "world/EmbeddedWorld.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -41,6 +49,42 @@ bool LogShows(CVendraWrapDlg& panel, const QString& text)
     return false;
 }
 
+// The login dialog as a person drives it: the number typed, the box left,
+// the password typed and, when a picture is shown, its text read off it
+// (here: asked of the world that drew it).
+std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, uint32_t uin, const char* password)
+{
+    CLoginDlg dialog(startup.EndpointsInForce(), startup.Config());
+    dialog.show();
+    if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+        return std::nullopt;
+    dialog.UinBox()->lineEdit()->clear();
+    QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(dialog.UinBox()->lineEdit(), &out);
+    if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+        return std::nullopt;
+    dialog.PasswordBox()->setText(QString::fromUtf8(password));
+    if (dialog.VerifyBox()->isEnabled()) {
+        if (!QTest::qWaitFor([&] { return !dialog.CaptchaImage().isNull(); }, 10000))
+            return std::nullopt;
+        const std::string text = startup.EmbeddedWorldInstance()->Web().Sessions().CaptchaText(uin);
+        QTest::keyClicks(dialog.VerifyBox(), QString::fromStdString(text));
+    }
+    dialog.LoginButton()->click();
+    (void)QTest::qWaitFor([&] { return dialog.Outcome().has_value(); }, 10000);
+    return dialog.Outcome();
+}
+
+std::string Fetch(const QUrl& url)
+{
+    CHttpClient client;
+    client.Open(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString().toStdString());
+    if (client.Get("/?" + url.query(QUrl::FullyEncoded).toStdString()) != 0)
+        return {};
+    return std::string(client.Body().View());
+}
+
 } // namespace
 
 class WorldWindowTest : public QObject {
@@ -63,21 +107,17 @@ private slots:
             CVendraDlg window(dispatcher);
             window.Attach(startup.Accounts(), config, QUrl());
             window.show();
-            const std::pair<uint32_t, const char*> accounts[] = {{20260001, "demo0001"}, {20260002, "demo0002"}};
+            // Each account's first scan asks for its settings; they are saved as shown.
+            SettingsDialogAnswerer firstUse(true);
+            // The second needs a captcha.
+            const std::pair<uint32_t, const char*> accounts[] = {{20260001, "demo0001"}, {20260004, "demo0004"}};
             for (const auto& [uin, password] : accounts) {
-                window.SetLoginPrompt([&, uin = uin, password = password]() -> std::optional<LoginOutcome> {
-                    CWebLogin login(startup.EndpointsInForce(), config);
-                    if (login.CheckAccount(uin) != 0)
-                        return std::nullopt;
-                    const LoginReport report =
-                        login.Login({std::to_string(uin), password, login.VerifyCode(), true, true});
-                    if (report.result != 0)
-                        return std::nullopt;
-                    return LoginOutcome{login.Uin(), login.Skey(), login.StartScan() != 0};
-                });
+                window.SetLoginPrompt(
+                    [&, uin = uin, password = password] { return LogInThroughTheDialog(startup, uin, password); });
                 window.ShowLoginDialog(false);
             }
             QCOMPARE(window.AccountList()->topLevelItemCount(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(firstUse.answered, 2, 20000);
 
             const QString perfect = QString::fromUtf8("【迎宾】完成！完美迎宾！");
             for (const auto& [uin, password] : accounts) {
@@ -90,7 +130,23 @@ private slots:
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(window.AccountList()->topLevelItem(row)->text(1), QString::fromUtf8("正在工作"));
 
-            window.SelectAccount(20260002);
+            // The game window shows the world's page of the account's stores,
+            // after the scan stopped; keys the world never issued get no page.
+            window.SelectAccount(20260004);
+            std::string page;
+            window.SetGameWindow([&](const QUrl& url) {
+                QVERIFY(window.Registry().Find(20260004)->Runner().RunState() == EngineRunState::Stopped);
+                page = Fetch(url);
+                QUrl forged = url;
+                forged.setQuery(url.query().replace(QStringLiteral("openkey="), QStringLiteral("openkey=x")));
+                QVERIFY(Fetch(forged).find("登录已失效") != std::string::npos);
+            });
+            window.OpenGameWindow(GamePlatform::Pengyou);
+            for (const char* shown : {"验证码店长", "水果妹便利店", "等级 15", "库存"})
+                QVERIFY2(page.find(shown) != std::string::npos, shown);
+            QTRY_COMPARE(window.AccountList()->topLevelItem(1)->text(1), QString::fromUtf8("扫描结束"));
+
+            window.SelectAccount(20260004);
             window.LogoutButton()->click();
             QCOMPARE(window.AccountList()->topLevelItemCount(), 1);
             QVERIFY(window.close());
@@ -98,7 +154,7 @@ private slots:
         }
         fs::current_path(previous);
         // Each account's file holds what its list showed.
-        for (const char* uin : {"20260001", "20260002"})
+        for (const char* uin : {"20260001", "20260004"})
             QVERIFY(fs::exists(folder.File(std::string("logs/") + uin)));
     }
 };

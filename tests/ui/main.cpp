@@ -1,10 +1,13 @@
-// The window's rules on the offscreen platform: one program, two suites.
+// The window's rules on the offscreen platform: one program, its suites.
 
 #include <QApplication>
 
 int RunUpdateRulesTest(int argc, char** argv);
 int RunWindowRulesTest(int argc, char** argv);
 int RunPageRulesTest(int argc, char** argv);
+int RunLoginDialogTest(int argc, char** argv);
+int RunSettingsDialogTest(int argc, char** argv);
+int RunGameWindowTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -13,5 +16,6 @@ int main(int argc, char** argv)
     // The update's suite first: its modal dialogs need an event loop that no
     // ended program has quit yet.
     const int update = RunUpdateRulesTest(argc, argv);
-    return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv);
+    return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
+           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv);
 }

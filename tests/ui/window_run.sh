@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program with its window, under a virtual X server of its own
 # (xvfb-run, no TCP listener), against the embedded world on a fast clock:
-# the demo account logs in from the command line and scans until its first
-# perfect welcome; the screen is saved as a PNG. Then, as a person would
-# (xdotool's clicks and keys): "注销号码" answered Yes, the login that
-# opens after it with the password typed, Esc answered Yes; the program
-# must end every scan and exit cleanly.
+# the demo account logs in from the command line, its first scan asks for
+# its settings (saved as shown) and it scans until its first perfect
+# welcome. Then, as a person would (xdotool's clicks and keys): the game
+# window opened from the menu and closed, "注销号码" answered Yes, the login
+# dialog that opens after it with the password typed, Esc answered Yes; the
+# program must end every scan and exit cleanly. Each window is saved as a PNG.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshot.
 set -euo pipefail
@@ -28,6 +29,18 @@ export XDG_CONFIG_HOME="$work/config-home"
 "$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > out.txt 2>&1 &
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
+mkdir -p "$artefacts"
+find_window() { timeout 20 xdotool search --sync --name "$1" | head -1; }
+press() { xdotool windowfocus --sync "$1" && xdotool key "$2"; }
+shot() {
+  "$grab" "$artefacts/$1"
+  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
+}
+settings=$(find_window "^20260001 - 设置$")
+[ -n "$settings" ] || { echo "the first scan asked for no settings:"; cat out.txt; exit 1; }
+sleep 0.5
+shot settings.png
+press "$settings" Return
 for _ in $(seq 900); do
   log | grep -q "【迎宾】完成！完美迎宾！" && log | grep -q "访问好友" && break
   kill -0 "$pid" 2>/dev/null || break
@@ -36,34 +49,49 @@ done
 log | grep -q "【迎宾】完成！完美迎宾！" || { echo "no finished welcome:"; cat out.txt; log; exit 1; }
 # What the window shows a moment later: the list, the statistics and the pages.
 sleep 1
-mkdir -p "$artefacts"
-"$grab" "$artefacts/window.png"
-[ "$(stat -c %s "$artefacts/window.png")" -gt 20000 ] || { echo "the screenshot is empty"; exit 1; }
+shot window.png
 
 # The person's part. Without a window manager the windows sit where Qt puts
 # them: the main window at the origin, its logout button where the layout
 # puts it (see the screenshot).
-find_window() { timeout 20 xdotool search --sync --name "$1" | head -1; }
-press() { xdotool windowfocus --sync "$1" && xdotool key "$2"; }
 main=$(find_window "^20260001 - Kestrune")
 [ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
+# The game window, from the menu, once the question is answered Yes.
+press "$main" alt+o
+xdotool key Return
+press "$(find_window "^提示$")" Return
+game=$(find_window "^QQ超市$")
+[ -n "$game" ] || { echo "no game window"; log; exit 1; }
+sleep 3
+shot game.png
+press "$game" Escape
+log | grep -q "扫描结束!" || { echo "the game window did not stop the scan first"; log; exit 1; }
 xdotool mousemove --window "$main" 138 392 click 1
 press "$(find_window "^温馨提示$")" Return
-login=$(find_window "^号码登录$")
+login=$(find_window "^Kestrune - 登录$")
 [ -n "$login" ] || { echo "no login after the last account logged out"; log; exit 1; }
-xdotool windowfocus --sync "$login" && xdotool key Tab && xdotool type demo0001 && xdotool key Return
+sleep 1
+shot login.png
+# The number is filled in: the password box has the focus.
+xdotool windowfocus --sync "$login" && xdotool type demo0001 && xdotool key Return
+# The dialog starts the scan after the login ("登录后直接开始扫描" is checked).
 for _ in $(seq 200); do
-  log | grep -q "请点击【开始扫描】按钮，开始工作！" && break
+  [ "$(log | grep -c "欢迎使用")" -ge 2 ] && break
   sleep 0.1
 done
-log | grep -q "请点击【开始扫描】按钮，开始工作！" || { echo "the login after the logout failed:"; log; exit 1; }
+[ "$(log | grep -c "欢迎使用")" -ge 2 ] || {
+  "$grab" "$artefacts/failed.png"
+  echo "the login after the logout failed (see failed.png):"
+  log
+  exit 1
+}
 press "$main" Escape
 press "$(find_window "^温馨提示$")" Return
 status=0
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
-# The logout ended the first scan before the account went.
+# The first scan ended before the game window opened.
 [ "$(log | grep -c "扫描结束!")" -ge 1 ] || { echo "the logout did not end the scan"; log; exit 1; }
 grep -q "<user id=\"20260001\"" config.xml || { echo "the login saved no account"; exit 1; }
-echo "window run: ok, screenshot in $artefacts/window.png"
+echo "window run: ok, screenshots in $artefacts: settings.png window.png game.png login.png"

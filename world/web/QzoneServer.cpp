@@ -34,9 +34,47 @@ std::string NoticePage(const char* notice)
            notice + "</p></body></html>\n";
 }
 
-std::string GamePageHtml(const std::string& flashvars)
+// Names come from the account file and the game data: never markup.
+std::string Escaped(const std::string& text)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title></head><body>\n"
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The stores as a person reads them in the game window.
+std::string StoresHtml(const StorePage& page)
+{
+    std::string html = "<h1>" + Escaped(page.name) + "</h1>\n<p id=\"player\">等级 " + std::to_string(page.level) +
+                       " · 金币 " + std::to_string(page.gold) + "</p>\n";
+    for (const StorePageStore& store : page.stores) {
+        html += "<section class=\"store\"><h2>" + Escaped(store.name) + "</h2>\n<p>等待的顾客 " +
+                std::to_string(store.customersWaiting) + (store.tycoonWaiting ? " · 大亨在等待" : "") +
+                "</p>\n<table><tr><th>货架</th><th>商品</th><th>库存</th></tr>\n";
+        for (const StorePageShelf& shelf : store.shelves)
+            html += "<tr><td>" + Escaped(shelf.kind) + "</td><td>" +
+                    (shelf.goods.empty() ? std::string("（空）") : Escaped(shelf.goods)) + "</td><td>" +
+                    std::to_string(shelf.count) + "</td></tr>\n";
+        html += "</table></section>\n";
+    }
+    return html;
+}
+
+std::string GamePageHtml(const std::string& flashvars, const std::string& stores)
+{
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QQ超市</title><style>"
+           "body{font-family:sans-serif}table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}"
+           "section{display:inline-block;vertical-align:top;margin:0 16px 16px 0}</style></head><body>\n" +
+           stores +
            "<embed id=\"game\" src=\"/swf/Main.swf\" width=\"950\" height=\"900\" quality=\"high\" "
            "allowScriptAccess=\"always\" type=\"application/x-shockwave-flash\" flashvars=\"" +
            flashvars + "\">\n</body></html>\n";
@@ -120,8 +158,11 @@ void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)
     } else if (faults_.Of(uin).pageWithoutFlashvars) {
         return res.set_content(NoticePage("游戏正在维护，请稍后再来。"), "text/html; charset=utf-8");
     } else if (issuer_.IssueGameSession(uin, uid, secret) == 0) {
+        StorePage page;
+        const std::string stores = issuer_.DescribeStores(uin, page) == 0 ? StoresHtml(page) : std::string();
         return res.set_content(GamePageHtml("uid=" + uid + "&secret=" + secret + "&openid=" + keys.openid +
-                                            "&pf=" + pf + "&appid=" + kGameAppId),
+                                                "&pf=" + pf + "&appid=" + kGameAppId,
+                                            stores),
                                "text/html; charset=utf-8");
     }
     res.set_content(NoticePage("登录已失效，请重新登录。"), "text/html; charset=utf-8");

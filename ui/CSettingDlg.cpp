@@ -1,0 +1,302 @@
+#include "ui/CSettingDlg.h"
+
+#include "ui/Prompts.h"
+
+#include "config/CGameConfig.h"
+#include "model/DisplayNames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// One line of the dialog: labels and controls side by side, as in its template.
+QHBoxLayout* Line(std::initializer_list<QWidget*> parts)
+{
+    auto* line = new QHBoxLayout;
+    for (QWidget* part : parts)
+        line->addWidget(part);
+    line->addStretch(1);
+    return line;
+}
+
+QLabel* Label(const char* utf8)
+{
+    return new QLabel(Text(utf8));
+}
+
+QStringList StarEntries(const char* top)
+{
+    return {Text("一星及以上"), Text("二星及以上"), Text("三星及以上"), Text("四星及以上"), Text(top)};
+}
+
+QStringList StoreEntries()
+{
+    QStringList entries;
+    for (int n = 0; n < static_cast<int>(AccountSettings::kStores); ++n)
+        entries << QStringLiteral("[%1 店]%2").arg(n + 1).arg(QString::fromStdString(DisplayNames::StoreName(n)));
+    entries << Text("最新店铺");
+    return entries;
+}
+
+bool Offered(int store, int column)
+{
+    const int first = CSettingDlg::kFirstColumn[store];
+    return column > first && column <= first + 4;
+}
+
+} // namespace
+
+CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent)
+    : QDialog(parent), config_(config), uin_(uin)
+{
+    // A file that cannot be read leaves the values in memory, which are shown.
+    config_.Load();
+    settings_ = config_.GetSettings(uin_);
+    setWindowTitle(QStringLiteral("%1 - %2").arg(uin_).arg(Text("设置")));
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(BuildAutomation(), 4);
+    columns->addWidget(BuildScanAndTycoons(), 3);
+    save_ = new QPushButton(Text("保存设置"));
+    save_->setDefault(true);
+    auto* cancel = new QPushButton(Text("取消"));
+    connect(save_, &QPushButton::clicked, this, &CSettingDlg::SaveSettings);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(Line({save_, cancel}));
+    ShowValues();
+}
+
+QLineEdit* CSettingDlg::AddEdit(int32_t AccountSettings::*field, int low, int high)
+{
+    auto* edit = new QLineEdit;
+    edit->setFixedWidth(60);
+    edits_.push_back({field, edit, low, high});
+    return edit;
+}
+
+QCheckBox* CSettingDlg::AddBox(int32_t AccountSettings::*field, const char* text)
+{
+    auto* box = new QCheckBox(Text(text));
+    boxes_.push_back({field, box});
+    return box;
+}
+
+QComboBox* CSettingDlg::AddList(int32_t AccountSettings::*field, const QStringList& entries)
+{
+    auto* list = new QComboBox;
+    list->addItems(entries);
+    lists_.push_back({field, list});
+    return list;
+}
+
+QWidget* CSettingDlg::BuildAutomation()
+{
+    using S = AccountSettings;
+    auto* group = new QGroupBox(Text("挂机设置"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(Line({AddBox(&S::check_auto_group_buy, "自动迎宾"), Label("当出现不完美迎宾"),
+                            AddEdit(&S::bad_group_buy_pause), Label("次时，暂停工作")}));
+    layout->addLayout(Line({AddBox(&S::check_auto_buy_goods, "自动购买货物"), Label("当商品不足"),
+                            AddEdit(&S::buy_goods_less_then), Label("时，购买最高盈利商品"),
+                            AddEdit(&S::buy_goods_num), Label("份")}));
+    layout->addLayout(Line({AddBox(&S::check_auto_add_goods, "自动添加货物"), Label("当货架货物不足容量"),
+                            AddEdit(&S::less_percent, 0, 100), Label("%时，自动补货物")}));
+    QCheckBox* levelUp = AddBox(&S::check_auto_shelf_levelup, "自动升级货架");
+    layout->addLayout(Line({levelUp, Label("升级范围："), AddEdit(&S::shelf_level_low), Label("级到"),
+                            AddEdit(&S::shelf_level_high), Label("级")}));
+    low_first_ = new QRadioButton(Text("优先升级等级低的货架"));
+    high_first_ = new QRadioButton(Text("优先升级等级高的货架"));
+    layout->addLayout(Line({Label("升级方案："), low_first_}));
+    layout->addLayout(Line({Label(""), high_first_}));
+    layout->addLayout(Line({Label("当金币小于"), AddEdit(&S::shelf_levelup_money_limit), Label("停止升级货架")}));
+    layout->addWidget(Label("选择要升级货架的店铺和货架类型："));
+    BuildGrid();
+    layout->addWidget(grid_, 1);
+    connect(levelUp, &QCheckBox::toggled, this, &CSettingDlg::FollowBoxes);
+    return group;
+}
+
+QWidget* CSettingDlg::BuildScanAndTycoons()
+{
+    using S = AccountSettings;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* scan = new QGroupBox(Text("扫描设置"));
+    scan->setLayout(Line({Label("每轮扫描间隔："), AddEdit(&S::rescan_interval, 0, 99999), Label("分钟")}));
+    layout->addWidget(scan);
+    QCheckBox* boss = AddBox(&S::check_auto_boss, "自动迎接大亨");
+    layout->addWidget(boss);
+    auto* tycoons = new QGridLayout;
+    const std::pair<const char*, QComboBox*> rows[] = {
+        {"南瓜海德（加金币）", AddList(&S::boss_haide, StarEntries("五星或超级海德"))},
+        {"海贼乔巴（加经验）", AddList(&S::boss_qiaoba, StarEntries("五星或超级乔巴"))},
+        {"巨星猫王（加口碑）", AddList(&S::boss_maowang, StarEntries("五星或超级猫王"))},
+        {"爱神丘比特", AddList(&S::boss_qiu, {Text("三星及以上"), Text("四星及以上"), Text("五星或超级丘比特")})},
+        {"哆啦梦梦", AddList(&S::boss_duola, StarEntries("五星或超级多啦梦"))},
+        {"同级大亨优先迎接：", AddList(&S::boss_first, {Text("猫王[口碑]"), Text("乔巴[经验]"), Text("海德[金币]")})},
+        {"迎接店铺：", AddList(&S::boss_shop, StoreEntries())},
+    };
+    int row = 0;
+    for (const auto& [label, list] : rows) {
+        tycoons->addWidget(Label(label), row, 0, Qt::AlignRight);
+        tycoons->addWidget(list, row, 1);
+        ++row;
+    }
+    tycoons->addWidget(Label("（除丘比特）"), row - 2, 2);
+    layout->addLayout(tycoons);
+    layout->addWidget(AddBox(&S::auto_boss_ext_award, "自动领取大亨额外收益"));
+    layout->addWidget(AddBox(&S::check_auto_help, "自动帮好友清理，领取顾客（次数满自动停止）"));
+    layout->addStretch(1);
+    connect(boss, &QCheckBox::toggled, this, &CSettingDlg::FollowBoxes);
+    return column;
+}
+
+void CSettingDlg::BuildGrid()
+{
+    grid_ = new QTableWidget(static_cast<int>(AccountSettings::kStores), 8);
+    grid_->setHorizontalHeaderLabels({Text("要升级的店铺"), Text("水果架"), Text("饮料架"), Text("蔬菜架"),
+                                      Text("日用架"), Text("体育架"), Text("电子架"), Text("奢侈架")});
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int store = 0; store < grid_->rowCount(); ++store) {
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            auto* cell = new QTableWidgetItem;
+            cell->setFlags(Qt::ItemIsEnabled);
+            if (column == 0)
+                cell->setText(QString::fromStdString(DisplayNames::StoreName(store)));
+            if (column == 0 || Offered(store, column))
+                cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            grid_->setItem(store, column, cell);
+        }
+    }
+}
+
+QLineEdit* CSettingDlg::Edit(int32_t AccountSettings::*field) const
+{
+    for (const EditControl& control : edits_)
+        if (control.field == field)
+            return control.edit;
+    return nullptr;
+}
+
+QComboBox* CSettingDlg::List(int32_t AccountSettings::*field) const
+{
+    for (const ListControl& control : lists_)
+        if (control.field == field)
+            return control.list;
+    return nullptr;
+}
+
+QCheckBox* CSettingDlg::Box(int32_t AccountSettings::*field) const
+{
+    for (const BoxControl& control : boxes_)
+        if (control.field == field)
+            return control.box;
+    return nullptr;
+}
+
+void CSettingDlg::ShowValues()
+{
+    for (const EditControl& control : edits_)
+        control.edit->setText(QString::number(settings_.*control.field));
+    for (const ListControl& control : lists_)
+        control.list->setCurrentIndex(settings_.*control.field);
+    for (const BoxControl& control : boxes_)
+        control.box->setChecked(settings_.*control.field != 0);
+    (settings_.low_shelf_first != 0 ? low_first_ : high_first_)->setChecked(true);
+    for (int store = 0; store < grid_->rowCount(); ++store) {
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            QTableWidgetItem* cell = grid_->item(store, column);
+            if (!(cell->flags() & Qt::ItemIsUserCheckable))
+                continue;
+            const int32_t on = column == 0 ? settings_.vendra_shelf[store]
+                                           : settings_.shelf_type[AccountSettings::ShelfTypeIndex(store, kColumnKind[column])];
+            cell->setCheckState(on != 0 ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    grid_->resizeColumnsToContents();
+    FollowBoxes();
+}
+
+void CSettingDlg::FollowBoxes()
+{
+    const bool levelUp = Box(&AccountSettings::check_auto_shelf_levelup)->isChecked();
+    Edit(&AccountSettings::shelf_level_low)->setEnabled(levelUp);
+    Edit(&AccountSettings::shelf_level_high)->setEnabled(levelUp);
+    const bool boss = Box(&AccountSettings::check_auto_boss)->isChecked();
+    for (const ListControl& control : lists_)
+        control.list->setEnabled(boss);
+}
+
+bool CSettingDlg::ReadValues(AccountSettings& read)
+{
+    for (const EditControl& control : edits_) {
+        bool integer = false;
+        const qlonglong value = control.edit->text().trimmed().toLongLong(&integer);
+        QString complaint;
+        if (!integer || value < INT32_MIN || value > INT32_MAX)
+            complaint = Text("请输入一个整数。");
+        else if (value < control.low || value > control.high)
+            complaint = Text("请输入一个在 %1 和 %2 之间的整数。").arg(control.low).arg(control.high);
+        if (!complaint.isEmpty()) {
+            Prompts::Inform(this, Text(Prompts::kTitle), complaint);
+            control.edit->setFocus();
+            control.edit->selectAll();
+            return false;
+        }
+        read.*control.field = static_cast<int32_t>(value);
+    }
+    for (const ListControl& control : lists_)
+        read.*control.field = control.list->currentIndex();
+    for (const BoxControl& control : boxes_)
+        read.*control.field = control.box->isChecked() ? 1 : 0;
+    read.low_shelf_first = low_first_->isChecked() ? 1 : 0;
+    read.first_time = 0;
+    for (int store = 0; store < grid_->rowCount(); ++store) {
+        for (int column = 1; column < grid_->columnCount(); ++column)
+            read.shelf_type[AccountSettings::ShelfTypeIndex(store, kColumnKind[column])] =
+                grid_->item(store, column)->checkState() == Qt::Checked ? 1 : 0;
+        read.vendra_shelf[store] = grid_->item(store, 0)->checkState() == Qt::Checked ? 1 : 0;
+    }
+    return true;
+}
+
+void CSettingDlg::SaveSettings()
+{
+    AccountSettings read = settings_;
+    if (!ReadValues(read))
+        return;
+    AccountSettings& record = config_.GetSettings(uin_);
+    const AccountSettings before = record;
+    record = read;
+    if (config_.Save() != 0) {
+        // Not saved is not in force either: the record stays as the file has
+        // it, and the dialog stays open for another try or a cancel.
+        record = before;
+        config_.TakeSaveFailure(); // told here, not again on a panel
+        Prompts::Inform(this, Text(Prompts::kTitle),
+                        Text(CGameConfig::kSaveFailedText) + QString::fromStdString(config_.LastError()) +
+                            Text("\n设置没有保存，仍按原来的设置工作。"));
+        return;
+    }
+    settings_ = read;
+    accept();
+}
