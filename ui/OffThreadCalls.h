@@ -4,44 +4,52 @@
 // never freezes while a server takes its time. Once the owner is gone the
 // result is dropped unseen: a request that a closed dialog abandoned runs to
 // its end on the pool and touches nothing.
+//
+// Both hand-overs go through std::mutex-guarded queues of our own (the pool
+// runs a task that carries no data; a timer on the owner's thread collects
+// the results), never through data carried by Qt's queues, so that the
+// thread sanitizer sees them as well.
 
-#include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class OffThreadCalls {
 public:
-    explicit OffThreadCalls(QObject* owner) : mailbox_(std::make_shared<Mailbox>()) { mailbox_->owner = owner; }
-    ~OffThreadCalls()
-    {
-        // After this no result is posted; ones already posted die with the owner.
-        std::lock_guard lock(mailbox_->lock);
-        mailbox_->owner = nullptr;
-    }
+    explicit OffThreadCalls(QObject* owner);
+    ~OffThreadCalls();
     OffThreadCalls(const OffThreadCalls&) = delete;
     OffThreadCalls& operator=(const OffThreadCalls&) = delete;
 
     template <class Result>
     void Run(std::function<Result()> work, std::function<void(Result)> done)
     {
-        QThreadPool::globalInstance()->start([mailbox = mailbox_, work = std::move(work), done = std::move(done)] {
+        Expect();
+        Start([mailbox = mailbox_, work = std::move(work), done = std::move(done)] {
             auto result = std::make_shared<Result>(work());
-            // Held while posting, so that the owner cannot go in between.
             std::lock_guard lock(mailbox->lock);
-            if (mailbox->owner != nullptr)
-                QMetaObject::invokeMethod(mailbox->owner, [done, result] { done(std::move(*result)); },
-                                          Qt::QueuedConnection);
+            if (mailbox->open)
+                mailbox->ready.push_back([done, result] { done(std::move(*result)); });
         });
     }
 
 private:
     struct Mailbox {
         std::mutex lock;
-        QObject* owner = nullptr;
+        bool open = true;
+        std::vector<std::function<void()>> ready;
     };
+
+    void Expect();
+    static void Start(std::function<void()> job);
+    // Owner's thread: hands the results that arrived to their callers.
+    void Deliver();
+
     std::shared_ptr<Mailbox> mailbox_;
+    QTimer collect_;
+    int outstanding_ = 0;
 };

@@ -24,6 +24,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <mutex>
@@ -117,10 +118,12 @@ inline void Drain(UiDispatcher& dispatcher)
 }
 
 // Answers every settings dialog that opens (the first scan of an account
-// asks for one) as a person would: with "保存设置", or else with "取消".
+// asks for one) as a person would: with "保存设置" after the edit, if any,
+// or else with "取消".
 class SettingsDialogAnswerer {
 public:
-    explicit SettingsDialogAnswerer(bool save) : save_(save)
+    explicit SettingsDialogAnswerer(bool save, std::function<void(CSettingDlg&)> edit = {})
+        : save_(save), edit_(std::move(edit))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -128,6 +131,8 @@ public:
                 if (dialog == nullptr || !dialog->isVisible())
                     continue;
                 ++answered;
+                if (edit_)
+                    edit_(*dialog);
                 if (save_)
                     dialog->SaveButton()->click();
                 else
@@ -140,5 +145,6 @@ public:
 
 private:
     bool save_;
+    std::function<void(CSettingDlg&)> edit_;
     QTimer timer_;
 };

@@ -108,7 +108,7 @@ private slots:
             window.Attach(startup.Accounts(), config, QUrl());
             window.show();
             // Each account's first scan asks for its settings; they are saved as shown.
-            SettingsDialogAnswerer firstUse(true);
+            auto firstUse = std::make_unique<SettingsDialogAnswerer>(true);
             // The second needs a captcha.
             const std::pair<uint32_t, const char*> accounts[] = {{20260001, "demo0001"}, {20260004, "demo0004"}};
             for (const auto& [uin, password] : accounts) {
@@ -117,7 +117,8 @@ private slots:
                 window.ShowLoginDialog(false);
             }
             QCOMPARE(window.AccountList()->topLevelItemCount(), 2);
-            QTRY_COMPARE_WITH_TIMEOUT(firstUse.answered, 2, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(firstUse->answered, 2, 20000);
+            firstUse.reset();
 
             const QString perfect = QString::fromUtf8("【迎宾】完成！完美迎宾！");
             for (const auto& [uin, password] : accounts) {
@@ -129,6 +130,21 @@ private slots:
             }
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(window.AccountList()->topLevelItem(row)->text(1), QString::fromUtf8("正在工作"));
+
+            // The settings dialog changes the pause between rounds while the
+            // scan runs: the next round that ends follows it.
+            {
+                SettingsDialogAnswerer change(true, [](CSettingDlg& dialog) {
+                    dialog.Edit(&AccountSettings::rescan_interval)->setText(QStringLiteral("7"));
+                });
+                window.SelectAccount(20260001);
+                window.SettingsButton()->click();
+                QTRY_COMPARE_WITH_TIMEOUT(change.answered, 1, 10000);
+            }
+            QCOMPARE(config.GetSettings(20260001).rescan_interval, 7);
+            QTRY_VERIFY_WITH_TIMEOUT(LogShows(*window.Registry().Find(20260001),
+                                              QString::fromUtf8("一轮扫描结束。 7 分钟后重新扫描！")),
+                                     60000);
 
             // The game window shows the world's page of the account's stores,
             // after the scan stopped; keys the world never issued get no page.
