@@ -42,10 +42,18 @@ export XDG_CONFIG_HOME="$work/config-home"
 "$bin/vendra" > out.txt 2>&1 &
 pid=$!
 
-find_window() { timeout 20 xdotool search --sync --name "$1" | head -1; }
+# The first window of that name; several may match (a dialog and its
+# owner's transient), and the search must not fail when head stops reading.
+find_window() { { timeout 20 xdotool search --sync --name "$1" || true; } | head -1; }
 dialog=$(find_window "^自动更新$")
 [ -n "$dialog" ] || { echo "no update dialog"; cat out.txt; exit 1; }
 sleep 2 # the notes page
+# The login beneath asks the real login servers for a captcha, which fail
+# here: their message box goes first, as a person would close it.
+for box in $(xdotool search --name "^温馨提示$" 2>/dev/null || true); do
+  xdotool windowfocus --sync "$box" && xdotool key Return
+done
+sleep 0.5
 mkdir -p "$artefacts"
 "$grab" "$artefacts/update.png"
 xdotool windowfocus --sync "$dialog" && xdotool key Return
