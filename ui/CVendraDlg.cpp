@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* kNoticePath = "/vendra/noticef08.html";
-constexpr const char* kDownloadPath = "/vendra/index.html";
 
 QString Text(const char* utf8)
 {
@@ -139,7 +138,7 @@ int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& opti
             return -1;
         }
         Prompts::Inform(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
-        QDesktopServices::openUrl(MakerPage(Endpoints{}, kDownloadPath));
+        QDesktopServices::openUrl(MakerPage(Endpoints{}, VersionInfo::kDownloadPath));
         return -1;
     }
     Attach(startup.Accounts(), startup.Config(), MakerPage(startup.EndpointsInForce(), kNoticePath));
