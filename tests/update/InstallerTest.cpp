@@ -162,9 +162,9 @@ TEST_F(InstallerTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsWritten)
         {"many:" + std::to_string(ArchiveReader::kMaxEntries + 1)},
         {"zeros:big0=" + halfPlus, "zeros:big1=" + halfPlus},
     };
-    for (const std::vector<std::string>& specs : archives) {
+    for (const std::vector<std::string>& entries : archives) {
         std::string reason;
-        EXPECT_EQ(Install(MakeZip(specs), reason), -1) << specs.front();
+        EXPECT_EQ(Install(MakeZip(entries), reason), -1) << entries.front();
         EXPECT_EQ(Snapshot(program), before);
     }
 }

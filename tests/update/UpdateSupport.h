@@ -21,14 +21,14 @@ inline std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-// The bytes of a zip archive of `specs` (see make_zip.py); empty when the
+// The bytes of a zip archive of `entries` (see make_zip.py); empty when the
 // tool failed.
-inline std::string MakeZip(const std::vector<std::string>& specs)
+inline std::string MakeZip(const std::vector<std::string>& entries)
 {
     TempDir dir;
     std::string command = "python3 " + Quoted(VENDRA_SOURCE_DIR "/tests/update/make_zip.py") + " " + Quoted(dir.File("a.zip"));
-    for (const std::string& spec : specs)
-        command += " " + Quoted(spec);
+    for (const std::string& entry : entries)
+        command += " " + Quoted(entry);
     return RunQuietly(command) == 0 ? ReadFile(dir.File("a.zip")) : std::string();
 }
 

@@ -23,8 +23,8 @@ def info(name, mode):
 
 def main():
     with zipfile.ZipFile(sys.argv[1], "w") as archive:
-        for spec in sys.argv[2:]:
-            kind, _, rest = spec.partition(":")
+        for entry in sys.argv[2:]:
+            kind, _, rest = entry.partition(":")
             name, _, value = rest.partition("=")
             if kind == "file":
                 archive.writestr(info(name, 0o100644), value)
