@@ -1,20 +1,26 @@
 // "打开游戏" and the settings dialog from the main window: the game page's
-// address, the question, the scan stopped before the window shows; and the
-// panel's reconnection switch still in force after the dialog reloaded
-// config.xml.
+// address, the question, the scan stopped before the window shows, the game
+// window's "刷新"; and the panel's reconnection switch still in force after
+// the dialog reloaded config.xml.
 
 #include "UiFixture.h"
 
 #include "../support/LoopbackListener.h"
 
 #include "config/CGameConfig.h"
+#include "ui/COpenGameDlg.h"
 #include "ui/CVendraDlg.h"
+#include "world/web/LoopbackHttpServer.h"
+
+#include <httplib.h>
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineView>
 
 #include <fstream>
 #include <memory>
@@ -180,6 +186,30 @@ private slots:
                 button->click();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].host(), QStringLiteral("qzone.game.test"));
+    }
+
+    // The page is asked for again and the window shows the new answer.
+    void refreshLoadsThePageAgain()
+    {
+        LoopbackHttpServer site;
+        std::atomic<int> served{0};
+        site.Routes().Get("/game", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>load " + std::to_string(++served) + "</body></html>", "text/html");
+        });
+        QCOMPARE(site.Start(), 0);
+        COpenGameDlg dialog(QUrl(QStringLiteral("http://127.0.0.1:%1/game").arg(site.Port())));
+        QSignalSpy loaded(dialog.View(), &QWebEngineView::loadFinished);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QVERIFY(loaded[0][0].toBool());
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf8("刷新"))
+                button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 30000);
+        QCOMPARE(served.load(), 2);
+        QString text;
+        dialog.View()->page()->toPlainText([&text](const QString& shown) { text = shown; });
+        QTRY_COMPARE(text, QStringLiteral("load 2"));
     }
 
     void theReconnectionSwitchStaysInForceAfterTheSettingsDialog_data()

@@ -1,5 +1,7 @@
 // The window's rules on the offscreen platform: one program, its suites.
 
+#include "ui/NoticePage.h"
+
 #include <QApplication>
 
 int RunUpdateRulesTest(int argc, char** argv);
@@ -12,6 +14,8 @@ int RunGameWindowTest(int argc, char** argv);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The game window's and the update's pages load in a browser as the program's do.
+    PrepareNoticeBrowser();
     QApplication app(argc, argv);
     // The update's suite first: its modal dialogs need an event loop that no
     // ended program has quit yet.

@@ -2,9 +2,10 @@
 # The real program with its window, under a virtual X server of its own
 # (xvfb-run, no TCP listener), against the embedded world on a fast clock:
 # the demo account logs in from the command line, its first scan asks for
-# its settings (saved as shown) and it scans until its first perfect
-# welcome. Then, as a person would (xdotool's clicks and keys): the game
-# window opened from the menu and closed, "注销号码" answered Yes, the login
+# its settings (saved as shown) and it scans. As a person would (xdotool's
+# clicks and keys): the pause between rounds changed in the settings dialog
+# during the scan, which the round follows; after the first perfect welcome
+# the game window opened from the menu and closed, "注销号码" answered Yes, the login
 # dialog that opens after it with the password typed, Esc answered Yes; the
 # program must end every scan and exit cleanly. Each window is saved as a PNG.
 # Arguments: the program's folder, the source folder, cmake, the screen
@@ -43,21 +44,33 @@ settings=$(find_window "^20260001 - 设置$")
 sleep 0.5
 shot settings.png
 press "$settings" Return
+
+# The person's part. Without a window manager the windows sit where Qt puts
+# them: the main window at the origin, the settings dialog's pause box and
+# the logout button where the layouts put them (see the screenshots).
+main=$(find_window "^20260001 - Kestrune")
+[ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
+# While the scan runs, the pause between rounds goes from 20 to 3 minutes
+# in the settings dialog; the round that ends next follows it.
+for _ in $(seq 100); do log | grep -q "欢迎使用" && break; sleep 0.1; done
+press "$main" alt+s
+settings=$(find_window "^20260001 - 设置$")
+[ -n "$settings" ] || { echo "the settings dialog did not open during the scan"; exit 1; }
+sleep 0.5
+xdotool mousemove --window "$settings" 620 65 click 1
+xdotool key ctrl+a && xdotool type 3 && xdotool key Return
 for _ in $(seq 900); do
   log | grep -q "【迎宾】完成！完美迎宾！" && log | grep -q "访问好友" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 log | grep -q "【迎宾】完成！完美迎宾！" || { echo "no finished welcome:"; cat out.txt; log; exit 1; }
+for _ in $(seq 600); do log | grep -q "一轮扫描结束。 3 分钟后重新扫描！" && break; sleep 0.1; done
+log | grep -q "一轮扫描结束。 3 分钟后重新扫描！" || { echo "the round did not follow the changed pause:"; log; exit 1; }
 # What the window shows a moment later: the list, the statistics and the pages.
 sleep 1
 shot window.png
 
-# The person's part. Without a window manager the windows sit where Qt puts
-# them: the main window at the origin, its logout button where the layout
-# puts it (see the screenshot).
-main=$(find_window "^20260001 - Kestrune")
-[ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
 # The game window, from the menu, once the question is answered Yes.
 press "$main" alt+o
 xdotool key Return
