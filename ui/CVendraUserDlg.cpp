@@ -42,7 +42,7 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
     stores_ = MakeReportList(this, {{"超市", 60}, {"状态", 20}, {"口碑", 80}, {"顾客", 25}, {"奢华度", 120}});
     for (int n = 0; n < kStores; ++n)
         SetCell(stores_, n, 0, DisplayNames::StoreName(n));
-    shelves_ = MakeReportList(this, {{"NO", 10}, {"名称", 60}, {"等级", 20}, {"商品", 40}, {"数量", 40}, {"镶嵌", 80}});
+    shelves_ = MakeReportList(this, {{"NO", 10}, {"名称", 90}, {"等级", 20}, {"商品", 40}, {"数量", 40}, {"镶嵌", 80}});
     connect(stores_, &QTableWidget::itemSelectionChanged, this, &CVendraUserDlg::OnStoreSelected);
 
     auto* layout = new QVBoxLayout(this);

@@ -42,25 +42,23 @@ export XDG_CONFIG_HOME="$work/config-home"
 "$bin/vendra" > out.txt 2>&1 &
 pid=$!
 
-# The first window of that name; several may match (a dialog and its
-# owner's transient), and the search must not fail when head stops reading.
-find_window() { { timeout 20 xdotool search --sync --name "$1" || true; } | head -1; }
+source "$src/tests/ui/xdo.sh"
 dialog=$(find_window "^自动更新$")
 [ -n "$dialog" ] || { echo "no update dialog"; cat out.txt; exit 1; }
 sleep 2 # the notes page
 # The login beneath asks the real login servers for a captcha, which fail
 # here: their message box goes first, as a person would close it.
 for box in $(xdotool search --name "^温馨提示$" 2>/dev/null || true); do
-  xdotool windowfocus --sync "$box" && xdotool key Return
+  press "$box" Return
 done
 sleep 0.5
 mkdir -p "$artefacts"
 "$grab" "$artefacts/update.png"
-xdotool windowfocus --sync "$dialog" && xdotool key Return
+press "$dialog" Return
 done_box=$(find_window "^更新成功！$")
 [ -n "$done_box" ] || { echo "no success box"; cat out.txt; exit 1; }
 "$grab" "$artefacts/update_done.png"
-xdotool windowfocus --sync "$done_box" && xdotool key Return
+press "$done_box" Return
 status=0
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?

@@ -31,10 +31,7 @@ export XDG_CONFIG_HOME="$work/config-home"
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-# The first window of that name; several may match (a dialog and its
-# owner's transient), and the search must not fail when head stops reading.
-find_window() { { timeout 20 xdotool search --sync --name "$1" || true; } | head -1; }
-press() { xdotool windowfocus --sync "$1" && xdotool key "$2"; }
+source "$src/tests/ui/xdo.sh"
 shot() {
   "$grab" "$artefacts/$1"
   [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
