@@ -32,8 +32,9 @@ void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints&
     context.game_data = &data;
     context.endpoints = endpoints;
     context.program_start = clock.NowSeconds();
-    context.work_dir.clear();
+    context.work_dir = workDir;
     context.keys = keys;
+    context.resolve = p.resolve;
     p.runner = std::make_unique<CAccountRunner>(context, p.uin, skey, p.settings, p.panel);
 }
 

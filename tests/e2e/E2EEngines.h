@@ -27,6 +27,8 @@ struct Player {
 
     uint32_t uin = 0;
     AccountSettings settings;
+    // How the engine finds the game proxy's address (null: the system's).
+    HostResolver resolve;
     RecordingView panel;
     std::unique_ptr<CAccountRunner> runner; // last: its thread uses the rest
 };
@@ -59,6 +61,8 @@ protected:
     static std::string RoundEnd();
     static int RoundsEnded(Player& player);
 
+    // Where the players' log files go (empty: none).
+    std::string workDir;
     ScaledClock clock{kSpeed, 1'300'000'000'000};
     TaskScheduler scheduler{clock};
     std::vector<std::unique_ptr<Player>> players;
