@@ -57,6 +57,9 @@ protected:
     static ::testing::AssertionResult InOrder(Player& player, const std::vector<std::string>& lines);
     static ::testing::AssertionResult InOrder(const std::vector<std::string>& log,
                                               const std::vector<std::string>& lines);
+    // Ends the player's scan and expects its log file (under workDir) to hold
+    // the panel's lines, in order, none missing.
+    void ExpectNothingLost(Player& player) const;
     // The line that ends a round, and how often the player's log has it.
     static std::string RoundEnd();
     static int RoundsEnded(Player& player);

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 
 namespace {
@@ -79,42 +77,6 @@ protected:
     {
         workDir = logs_.File("");
         E2EFixture::SetUp();
-    }
-
-    // Ends the scan, so that no line comes between the file and the panel.
-    static void EndScan(Player& player)
-    {
-        player.runner->RequestStop();
-        ASSERT_TRUE(WaitFor([&] { return !player.runner->ScanRunning(); }));
-    }
-
-    // The texts of the player's log files, oldest file first, without their stamps.
-    std::vector<std::string> FileLines(const Player& player) const
-    {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(logs_.File("logs/" + std::to_string(player.uin))))
-            files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        std::vector<std::string> texts;
-        for (const auto& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            for (std::string line; std::getline(in, line);) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                const size_t text = line.find("] ");
-                texts.push_back(text == std::string::npos ? line : line.substr(text + 2));
-            }
-        }
-        return texts;
-    }
-
-    // The scan is over; the panel and the file hold the same lines.
-    void ExpectNothingLost(Player& player)
-    {
-        ASSERT_NO_FATAL_FAILURE(EndScan(player));
-        const std::vector<std::string> shown = player.panel.Lines();
-        EXPECT_EQ(FileLines(player), shown);
-        EXPECT_EQ(shown.back(), "扫描结束!");
     }
 
 private:

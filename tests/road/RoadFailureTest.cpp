@@ -157,6 +157,7 @@ TEST_F(TrickleRoadTest, AKeyRequestThatTricklesEndsAtItsBoundAndTheReconnectionR
     keys = std::make_unique<CSessionKeys>(endpoints, keysLog);
     const HttpLimits bound{2, 30, 3, 64 * 1024};
     keys->SetLimits(bound, bound);
+    workDir = dir.File("");
     Player& p = NewPlayer(kUin);
     BindEngine(p, login.Skey(), endpoints, world.Data(), keys.get());
     runnerLog = std::make_unique<RunnerLog>(p);
@@ -176,6 +177,7 @@ TEST_F(TrickleRoadTest, AKeyRequestThatTricklesEndsAtItsBoundAndTheReconnectionR
     EXPECT_EQ(p.panel.Count(kKeysFailed), 0);
     EXPECT_TRUE(p.runner->ScanRunning());
     EXPECT_TRUE(NoViolations(kUin));
+    ExpectNothingLost(p);
 }
 
 } // namespace
