@@ -12,7 +12,7 @@ void WaitScaled(const IClock& clock, int64_t deadlineMs, ClockWaiter& waiter, do
 {
     constexpr double kLongestRealMs = 1000;
     while (!waiter.Woken()) {
-        const int64_t left = deadlineMs == IClock::kNever ? IClock::kNever : deadlineMs - clock.NowMs();
+        const int64_t left = deadlineMs == IClock::kNever ? IClock::kNever : deadlineMs - clock.SteadyMs();
         if (left <= 0)
             return;
         const double realMs = std::min(kLongestRealMs, static_cast<double>(left) / factor);
@@ -27,6 +27,12 @@ int64_t SystemClock::NowMs() const
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t SystemClock::SteadyMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void SystemClock::SleepMs(int64_t ms)
@@ -53,7 +59,7 @@ ScaledClock::ScaledClock(double factor, int64_t startMs)
 {
 }
 
-int64_t ScaledClock::NowMs() const
+int64_t ScaledClock::SteadyMs() const
 {
     using namespace std::chrono;
     const double realMs = duration<double, std::milli>(steady_clock::now() - origin_).count();
@@ -76,8 +82,8 @@ void ManualClock::WaitUntil(int64_t deadlineMs, ClockWaiter& waiter)
 {
     while (!waiter.Woken()) {
         if (deadlineMs != kNever && waiter.Idle()) {
-            if (NowMs() < deadlineMs)
-                Set(deadlineMs);
+            if (SteadyMs() < deadlineMs)
+                now_.store(deadlineMs);
             return;
         }
         waiter.WaitReal(std::chrono::milliseconds(1));

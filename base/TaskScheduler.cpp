@@ -63,7 +63,7 @@ void TaskScheduler::Strand::RunAt(int64_t dueMs)
 
 void TaskScheduler::Strand::RunNow()
 {
-    RunAt(scheduler_.clock_.NowMs());
+    RunAt(scheduler_.clock_.SteadyMs());
 }
 
 void TaskScheduler::Strand::Block(std::function<void()> job)
@@ -126,7 +126,7 @@ void TaskScheduler::Work()
 {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (!queue_.empty() && queue_.begin()->first <= clock_.NowMs()) {
+        if (!queue_.empty() && queue_.begin()->first <= clock_.SteadyMs()) {
             Strand& strand = *queue_.begin()->second;
             Dequeue(strand);
             strand.due_ = IClock::kNever;

@@ -32,8 +32,9 @@ public:
         Strand(const Strand&) = delete;
         Strand& operator=(const Strand&) = delete;
 
-        // Any thread: the task runs once at dueMs or soon after; of several
-        // requests before it runs, the earliest holds.
+        // Any thread: the task runs once the clock's monotonic reading is
+        // dueMs, or soon after; of several requests before it runs, the
+        // earliest holds.
         void RunAt(int64_t dueMs);
         void RunNow();
         // From inside the task: job runs on the blocking pool, and the task

@@ -228,7 +228,7 @@ void CVendraEngine::AfterAttempt()
     switch (outcome_) {
     case AttemptOutcome::Connected:
         phase_ = ScanPhase::Ticking;
-        last_heartbeat_ = last_keep_alive_ = context_.clock->NowSeconds();
+        last_heartbeat_ = last_keep_alive_ = context_.clock->SteadySeconds();
         next_tick_ = 0;
         return Tick();
     case AttemptOutcome::Threw:
@@ -243,7 +243,7 @@ void CVendraEngine::AfterAttempt()
         return EndScan();
     log_.Write("重新连接失败，" + std::to_string(retry_delay_) + "秒后第" + std::to_string(attempt_) + "次重试...");
     phase_ = ScanPhase::RetryWait;
-    retry_at_ = context_.clock->NowMs() + retry_delay_ * 1000;
+    retry_at_ = context_.clock->SteadyMs() + retry_delay_ * 1000;
     strand_.RunAt(retry_at_);
 }
 
@@ -251,7 +251,7 @@ void CVendraEngine::Retry()
 {
     if (run_state.load() == EngineRunState::Stopped)
         return EndScan();
-    if (context_.clock->NowMs() < retry_at_) {
+    if (context_.clock->SteadyMs() < retry_at_) {
         strand_.RunAt(retry_at_);
         return;
     }
@@ -287,14 +287,14 @@ void CVendraEngine::Tick()
     RefreshSettings();
     if (reset_bad_welcomes.exchange(false))
         session_->bad_welcomes = 0;
-    IClock& clock = *context_.clock;
-    if (clock.NowSeconds() - last_heartbeat_ >= kHeartbeatSeconds) {
-        last_heartbeat_ = clock.NowSeconds();
+    const int64_t now = context_.clock->SteadySeconds();
+    if (now - last_heartbeat_ >= kHeartbeatSeconds) {
+        last_heartbeat_ = now;
         session_->SendHeartbeat();
     }
-    if (clock.NowSeconds() - last_keep_alive_ > kKeepAliveSeconds) {
+    if (now - last_keep_alive_ > kKeepAliveSeconds) {
         StartKeepAlive();
-        last_keep_alive_ = clock.NowSeconds();
+        last_keep_alive_ = now;
     }
     if (run_state.load() == EngineRunState::Paused)
         return ScheduleTick(kPausedTickMs);
@@ -307,7 +307,7 @@ void CVendraEngine::ScheduleTick(int64_t periodMs)
 {
     // One period after the last tick was due; a tick that came late (or the
     // first of a session) starts the period again from now, on the grid.
-    const int64_t now = context_.clock->NowMs();
+    const int64_t now = context_.clock->SteadyMs();
     next_tick_ += periodMs;
     if (next_tick_ <= now)
         next_tick_ = (now + periodMs + kTickGridMs - 1) / kTickGridMs * kTickGridMs;

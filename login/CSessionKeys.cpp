@@ -28,6 +28,12 @@ int CSessionKeys::Random()
     return std::uniform_int_distribution<int>(0, 32767)(random_);
 }
 
+void CSessionKeys::SetLimits(const HttpLimits& answers, const HttpLimits& page)
+{
+    answer_limits_ = answers;
+    page_limits_ = page;
+}
+
 void CSessionKeys::PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint, const HttpLimits& limits)
 {
     client.SetHost(endpoint.BaseUrl());
@@ -54,7 +60,7 @@ int CSessionKeys::Fetch(CCookieHttpClient& client, const std::string& object)
 int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
 {
     CCookieHttpClient client;
-    PrepareClient(client, qzone_frame_, http_limits::kSmallAnswer);
+    PrepareClient(client, qzone_frame_, answer_limits_);
     AddAccountCookies(client, uin, skey);
     const int result = Fetch(client, "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" +
                                          std::to_string(ComputeGtk(skey)) + "&r=0." +
@@ -72,7 +78,7 @@ int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, Gam
 int CSessionKeys::RequestGameKeys(GameKeys& keys)
 {
     CCookieHttpClient client;
-    PrepareClient(client, game_app_, http_limits::kGamePage);
+    PrepareClient(client, game_app_, page_limits_);
     // The keys go in as they are: the page is addressed by its query alone.
     const int result = Fetch(client, "?qz_height=900&qz_width=950&openid=" + keys.openid +
                                          "&openkey=" + keys.openkey + "&pf=qzone&pfkey=" +
@@ -88,7 +94,7 @@ int CSessionKeys::RequestGameKeys(GameKeys& keys)
 int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel)
 {
     CCookieHttpClient client;
-    PrepareClient(client, qzone_g_, http_limits::kSmallAnswer);
+    PrepareClient(client, qzone_g_, answer_limits_);
     client.SetCancel(cancel);
     AddAccountCookies(client, uin, skey);
     const std::string number = std::to_string(uin);

@@ -37,6 +37,9 @@ public:
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
     int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) override;
 
+    // The bounds of the small answers (frame keys, keep-alive) and of the
+    // game page; the defaults suit the real services. Before any request.
+    void SetLimits(const HttpLimits& answers, const HttpLimits& page);
 
 private:
     static void PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint, const HttpLimits& limits);
@@ -47,6 +50,8 @@ private:
     Endpoint qzone_frame_;
     Endpoint game_app_;
     Endpoint qzone_g_;
+    HttpLimits answer_limits_ = http_limits::kSmallAnswer;
+    HttpLimits page_limits_ = http_limits::kGamePage;
     LogChannel& log_;
     // The keep-alive draws from it on its own thread beside FetchKeys.
     std::mutex random_lock_;

@@ -14,8 +14,12 @@ struct TimedEvent {
     };
 
     int type = 0;
-    // Seconds since 1970, truncated to 32 bits like every protocol time.
+    // Seconds since 1970, truncated to 32 bits like every protocol time:
+    // the time of day the event page shows.
     int32_t due_time = 0;
     std::string text;
     int key = 0;
+    // When it is served, in seconds of the clock's monotonic reading: a
+    // wall step must neither hold the queue back nor serve it all at once.
+    int64_t due_steady = 0;
 };

@@ -15,14 +15,21 @@ public:
     static constexpr int64_t kFactor = 999;
     static constexpr int64_t kWrapSeconds = 2'000'000;
 
-    GameClock(const IClock& clock, int64_t startSeconds) : clock_(&clock), startSeconds_(startSeconds) {}
+    // startSeconds: the program's start on the wall. The seconds since then
+    // are counted on the monotonic reading, so that a wall step does not
+    // move the clock that the server sees.
+    GameClock(const IClock& clock, int64_t startSeconds)
+        : clock_(&clock), steadyStartMs_(clock.SteadyMs() - (clock.NowMs() - startSeconds * 1000))
+    {
+    }
 
-    int32_t Now() const { return ValueAt(clock_->NowSeconds(), startSeconds_); }
+    int32_t Now() const { return ValueAt((clock_->SteadyMs() - steadyStartMs_) / 1000, 0); }
     const IClock& Clock() const { return *clock_; }
 
     static int32_t ValueAt(int64_t nowSeconds, int64_t startSeconds);
 
 private:
     const IClock* clock_;
-    int64_t startSeconds_;
+    // The start, moved onto the monotonic reading.
+    int64_t steadyStartMs_;
 };

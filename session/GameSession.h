@@ -154,7 +154,7 @@ public:
     // the friends would double what a long friend list costs.
     std::vector<std::string> visit_list;
     size_t visit_cursor = 0;
-    // Ascending due_time; equal times keep their insertion order.
+    // Ascending due_steady; equal times keep their insertion order.
     std::vector<TimedEvent> events;
 
     const CDataConfig& GameData() const { return game_data_; }
@@ -164,7 +164,7 @@ public:
     void SetPages(IAccountPages* pages);
     IAccountPages& Pages() const { return *pages_; }
 
-    int64_t NowSeconds() const;
+    int64_t SteadySeconds() const;
     // All of have_player, have_scene, have_bag, have_prices, have_unlock.
     bool ReceivedInitialInfo() const;
     // Queues an event due delay seconds from now. It replaces the pending

@@ -45,9 +45,9 @@ void GameSession::SetPages(IAccountPages* pages)
     pages_ = pages != nullptr ? pages : &NoPages();
 }
 
-int64_t GameSession::NowSeconds() const
+int64_t GameSession::SteadySeconds() const
 {
-    return clock_ != nullptr ? clock_->NowSeconds() : 0;
+    return clock_ != nullptr ? clock_->SteadySeconds() : 0;
 }
 
 bool GameSession::ReceivedInitialInfo() const
@@ -58,11 +58,12 @@ bool GameSession::ReceivedInitialInfo() const
 void GameSession::AddTimedEvent(int type, const std::string& text, int delay, int key)
 {
     // Protocol times are 32-bit: the due time is truncated like them.
-    TimedEvent event{type, static_cast<int32_t>(NowSeconds() + delay), text, key};
+    const int64_t wall = clock_ != nullptr ? clock_->NowSeconds() : 0;
+    TimedEvent event{type, static_cast<int32_t>(wall + delay), text, key, SteadySeconds() + delay};
     std::erase_if(events, [&event](const TimedEvent& pending) { return Replaces(event, pending); });
     // After every event due at the same time or earlier: a stable order.
-    auto position = std::upper_bound(events.begin(), events.end(), event.due_time,
-        [](int32_t due, const TimedEvent& pending) { return due < pending.due_time; });
+    auto position = std::upper_bound(events.begin(), events.end(), event.due_steady,
+        [](int64_t due, const TimedEvent& pending) { return due < pending.due_steady; });
     events.insert(position, std::move(event));
     RedrawEventPage();
 }

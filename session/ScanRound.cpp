@@ -109,7 +109,7 @@ void GameSession::StepSwitchStore()
         round_step = kStepBuildVisitList;
         return;
     }
-    const int64_t now = NowSeconds();
+    const int64_t now = SteadySeconds();
     if (now - last_switch_time < kStoreSwitchSpacingSeconds)
         return;
     last_switch_time = now;
@@ -120,7 +120,7 @@ void GameSession::StepSwitchStore()
 
 void GameSession::StepRoundEnd()
 {
-    const int64_t now = NowSeconds();
+    const int64_t now = SteadySeconds();
     if (!round_finished) {
         Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings()->rescan_interval);
         round_finished = 1;
@@ -151,7 +151,7 @@ void GameSession::CheckWaitTimeout()
         return;
     // Measured from the round's last progress, so that a long run of visits
     // or store switches, each waiting for its answer, is never cut off.
-    const int64_t now = NowSeconds();
+    const int64_t now = SteadySeconds();
     if (round_step != step_watch.step || step_watch.progressed) {
         step_watch.step = round_step;
         step_watch.time = now;
@@ -165,7 +165,7 @@ void GameSession::CheckWaitTimeout()
 
 void GameSession::RunDueEvent()
 {
-    if (events.empty() || events.front().due_time > NowSeconds())
+    if (events.empty() || events.front().due_steady > SteadySeconds())
         return;
     const TimedEvent event = events.front();
     events.erase(events.begin());

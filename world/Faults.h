@@ -13,6 +13,9 @@ struct Faults {
     int dropAfterPackets = 0;
     // Answer nothing to this request command (0: none).
     int silentOn = 0;
+    // Once this many packets were sent, send nothing more, and keep the
+    // connection open and reading, as a peer that hangs (0: never).
+    int silentAfterPackets = 0;
     // Write every packet one byte at a time.
     bool bytewise = false;
     // Replace the body of this server message with bytes that do not decode (0: none).

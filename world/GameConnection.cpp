@@ -178,6 +178,9 @@ void GameConnection::Enqueue(const Outgoing& message)
     if (closed_ || closeWhenWritten_)
         return;
     const Faults f = parts_.faults.Of(uin_, id_);
+    ++sent_;
+    if (f.silentAfterPackets > 0 && sent_ > f.silentAfterPackets)
+        return;
     std::string packets;
     if (f.badCommandHeader)
         packets += Frame(kBadCommand, "");
@@ -192,7 +195,7 @@ void GameConnection::Enqueue(const Outgoing& message)
     } else {
         out_.push_back(std::move(packets));
     }
-    if (f.dropAfterPackets > 0 && ++sent_ >= f.dropAfterPackets)
+    if (f.dropAfterPackets > 0 && sent_ >= f.dropAfterPackets)
         closeWhenWritten_ = true;
     WriteNext();
 }

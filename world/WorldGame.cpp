@@ -26,8 +26,13 @@ bool Parse(const std::string& body, Message& m)
 } // namespace
 
 WorldGame::WorldGame(WorldCatalog catalog, IClock& clock, Figures& figures)
-    : catalog_(std::move(catalog)), clock_(clock), figures_(figures)
+    : catalog_(std::move(catalog)), clock_(clock), figures_(figures), wallAtSteadyZero_(clock.NowMs() - clock.SteadyMs())
 {
+}
+
+int64_t WorldGame::ServerNowMs() const
+{
+    return clock_.SteadyMs() + wallAtSteadyZero_;
 }
 
 StoreRules WorldGame::Rules(WorldAccount& a)
@@ -38,7 +43,7 @@ StoreRules WorldGame::Rules(WorldAccount& a)
 void WorldGame::AddAccount(const AccountSeed& seed)
 {
     std::lock_guard lock(mutex_);
-    nowMs_ = clock_.NowMs();
+    nowMs_ = ServerNowMs();
     WorldAccount a = MakeAccount(seed, catalog_);
     for (WorldStore& s : a.stores)
         Rules(a).NewGroup(s);
@@ -101,7 +106,7 @@ int WorldGame::Handle(uint32_t uin, int command, const std::string& body, Replie
     const auto h = Handlers().find(command);
     if (a == accounts_.end() || h == Handlers().end())
         return kNotServed;
-    nowMs_ = clock_.NowMs();
+    nowMs_ = ServerNowMs();
     NewDay(a->second, nowMs_);
     return (this->*(h->second))(a->second, body, out);
 }
@@ -331,7 +336,7 @@ int WorldGame::IdleBossReward(WorldAccount& a, const std::string& body, Replies&
 std::vector<std::pair<uint32_t, Outgoing>> WorldGame::Tick()
 {
     std::lock_guard lock(mutex_);
-    nowMs_ = clock_.NowMs();
+    nowMs_ = ServerNowMs();
     std::vector<std::pair<uint32_t, Outgoing>> pushes;
     for (auto& [uin, a] : accounts_) {
         NewDay(a, nowMs_);

@@ -70,6 +70,10 @@ private:
     void StoreView(WorldAccount& a, Replies& out);
     StoreRules Rules(WorldAccount& a);
     WorldAccount* ByUid(const std::string& uid);
+    // The world stands for a server on another machine, whose time does not
+    // step with the wall of the machine it shares a clock with here: its
+    // wall is the one of its start, carried on by the monotonic reading.
+    int64_t ServerNowMs() const;
 
     const WorldCatalog catalog_;
     IClock& clock_;
@@ -80,6 +84,7 @@ private:
     std::map<std::string, std::pair<uint32_t, std::string>> sessions_;
     std::map<uint32_t, bool> online_;
     int nextGroupId_ = 0;
+    const int64_t wallAtSteadyZero_;
     int64_t nowMs_ = 0;
 };
 

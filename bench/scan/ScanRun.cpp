@@ -183,7 +183,7 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
     const AccountContext context = BenchContext(data, keys, scheduler, port);
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
-    const int64_t start = SystemClock::Instance().NowMs();
+    const int64_t start = SystemClock::Instance().SteadyMs();
     if (o.window) {
         std::vector<WindowAccount> accounts;
         for (int i = 0; i < o.accounts; ++i)
@@ -202,7 +202,7 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
     }
     f.cpu = OwnCpuSeconds() - cpu0;
     f.worldCpu = world.CpuSeconds() - world0;
-    f.seconds = static_cast<double>(SystemClock::Instance().NowMs() - start) / 1000.0;
+    f.seconds = static_cast<double>(SystemClock::Instance().SteadyMs() - start) / 1000.0;
     return 0;
 }
 

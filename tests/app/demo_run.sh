@@ -12,7 +12,7 @@ bin=$1
 src=$2
 cmake=$3
 work=$(mktemp -d)
-trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 # What the build puts beside the program (the world's files come with it).
 install_data() {
   "$cmake" -DDATA="$src/data" -DDEST="$1" -P "$src/cmake/CopyData.cmake"

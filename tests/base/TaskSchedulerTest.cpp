@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ struct Ticker {
     {
         if (busy.exchange(true))
             overlapped = true;
-        const int64_t now = clock.NowMs();
+        const int64_t now = clock.SteadyMs();
         if (now < due)
             early = true;
         times.push_back(now);
@@ -45,29 +46,64 @@ struct Ticker {
     TaskScheduler::Strand strand; // last: its task uses the rest
 };
 
+using Tickers = std::vector<std::unique_ptr<Ticker>>;
+
+void StartNow(Tickers& tickers, const IClock& clock)
+{
+    for (auto& t : tickers) {
+        t->due = clock.SteadyMs();
+        t->strand.RunNow();
+    }
+}
+
+// Waits (real time) for the last run of every ticker.
+bool AllDone(const Tickers& tickers, std::chrono::milliseconds limit)
+{
+    return PollUntil([&] {
+        return std::all_of(tickers.begin(), tickers.end(), [](const auto& t) { return t->left <= 0; });
+    }, limit);
+}
+
 TEST(TaskScheduler, ManyStrandsRunSeriallyAtTheirTimesOnAFewThreads)
 {
     ManualClock clock(1'000'000);
     TaskScheduler scheduler(clock, 2);
-    std::vector<std::unique_ptr<Ticker>> tickers;
+    Tickers tickers;
     for (int i = 0; i < 200; ++i)
         tickers.push_back(std::make_unique<Ticker>(scheduler, 100 + i % 7 * 150, 20));
-    for (auto& t : tickers) {
-        t->due = clock.NowMs();
-        t->strand.RunNow();
-    }
-    ASSERT_TRUE(PollUntil([&] {
-        for (auto& t : tickers)
-            if (t->left > 0)
-                return false;
-        return true;
-    }, std::chrono::seconds(30)));
+    StartNow(tickers, clock);
+    ASSERT_TRUE(AllDone(tickers, std::chrono::seconds(30)));
     for (auto& t : tickers) {
         EXPECT_FALSE(t->overlapped);
         EXPECT_FALSE(t->early);
         ASSERT_EQ(t->times.size(), 20u);
         // The clock jumps from one due time to the next: each run is on time.
         EXPECT_EQ(t->times.back() - t->times.front(), 19 * t->period);
+    }
+}
+
+// Due times are monotonic: a wall set back by a day must not hold the
+// strands for a day, nor a wall set forward run their work at once.
+TEST(TaskScheduler, AWallStepEitherWayKeepsEveryStrandOnItsPeriod)
+{
+    constexpr int64_t kDay = 86'400'000;
+    for (const int64_t step : {-kDay, kDay}) {
+        SCOPED_TRACE(step);
+        // One clock second per real millisecond: a day's freeze would take
+        // more than a minute.
+        ScaledClock clock(1000.0, 1'000'000);
+        TaskScheduler scheduler(clock, 2);
+        Tickers tickers;
+        for (int i = 0; i < 4; ++i)
+            tickers.push_back(std::make_unique<Ticker>(scheduler, 1'000 + i * 500, 20));
+        StartNow(tickers, clock);
+        ASSERT_TRUE(PollUntil([&] { return tickers[0]->left <= 10; }, std::chrono::seconds(10)));
+        clock.StepWall(step);
+        ASSERT_TRUE(AllDone(tickers, std::chrono::seconds(20)));
+        for (auto& t : tickers) {
+            EXPECT_FALSE(t->early);
+            EXPECT_EQ(t->times.size(), 20u);
+        }
     }
 }
 

@@ -2,6 +2,34 @@
 
 #include "../support/PollUntil.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The texts of the files below folder, oldest name first, without their stamps.
+std::vector<std::string> FileLines(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> texts;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t text = line.find("] ");
+            texts.push_back(text == std::string::npos ? line : line.substr(text + 2));
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
 void E2EEngines::TearDown()
 {
     for (auto& p : players) {
@@ -32,8 +60,9 @@ void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints&
     context.game_data = &data;
     context.endpoints = endpoints;
     context.program_start = clock.NowSeconds();
-    context.work_dir.clear();
+    context.work_dir = workDir;
     context.keys = keys;
+    context.resolve = p.resolve;
     p.runner = std::make_unique<CAccountRunner>(context, p.uin, skey, p.settings, p.panel);
 }
 
@@ -68,6 +97,16 @@ bool E2EEngines::WaitFor(const std::function<bool()>& condition, std::chrono::mi
     for (const std::string& line : log)
         missing << line << "\n";
     return missing;
+}
+
+void E2EEngines::ExpectNothingLost(Player& player) const
+{
+    // Once the scan is over no line can come between the file and the panel.
+    player.runner->RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return !player.runner->ScanRunning(); }));
+    const std::vector<std::string> shown = player.panel.Lines();
+    EXPECT_EQ(FileLines(std::filesystem::path(workDir) / "logs" / std::to_string(player.uin)), shown);
+    EXPECT_EQ(shown.back(), "扫描结束!");
 }
 
 std::string E2EEngines::RoundEnd()

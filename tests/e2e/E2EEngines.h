@@ -27,6 +27,8 @@ struct Player {
 
     uint32_t uin = 0;
     AccountSettings settings;
+    // How the engine finds the game proxy's address (null: the system's).
+    HostResolver resolve;
     RecordingView panel;
     std::unique_ptr<CAccountRunner> runner; // last: its thread uses the rest
 };
@@ -55,10 +57,15 @@ protected:
     static ::testing::AssertionResult InOrder(Player& player, const std::vector<std::string>& lines);
     static ::testing::AssertionResult InOrder(const std::vector<std::string>& log,
                                               const std::vector<std::string>& lines);
+    // Ends the player's scan and expects its log file (under workDir) to hold
+    // the panel's lines, in order, none missing.
+    void ExpectNothingLost(Player& player) const;
     // The line that ends a round, and how often the player's log has it.
     static std::string RoundEnd();
     static int RoundsEnded(Player& player);
 
+    // Where the players' log files go (empty: none).
+    std::string workDir;
     ScaledClock clock{kSpeed, 1'300'000'000'000};
     TaskScheduler scheduler{clock};
     std::vector<std::unique_ptr<Player>> players;

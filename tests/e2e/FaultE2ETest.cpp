@@ -1,12 +1,15 @@
 // One account scans against a world that misbehaves in one way at a time:
 // whatever the fault, the engine logs what it saw, never crashes, and
 // completes a round, in a new session where the fault cost it the old one.
+// The log file keeps every line the panel showed, in the same order.
 
 #include "E2EFixture.h"
 
+#include "../support/TempDir.h"
 #include "world/WorldCommands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 
 namespace {
@@ -46,6 +49,9 @@ std::vector<FaultCase> Cases()
         // until the wait time-out gives it a new session.
         {"DroppedConnectionNoAutoConnect", {.dropAfterPackets = 3, .oneConnection = true}, 2, 1, 0, "", 0},
         {"SilenceOnBuying", {.silentOn = CommandOf("MceBuyGood"), .oneConnection = true}, 2, 1, 0, ""},
+        // The peer stops answering anything in the middle of the round and
+        // keeps the line open, without a FIN: only the wait time-out can tell.
+        {"SilentWithoutFin", {.silentAfterPackets = 40, .oneConnection = true}, 2, 1, 0, ""},
         {"OneByteWrites", {.bytewise = true}, 1, 0, 0, ""},
         // The round waits for the answer that does not decode until the time-out.
         {"MalformedBody", {.malformedBodyOf = CommandOf("MseBuyGood"), .oneConnection = true}, 2, 1, 0,
@@ -64,7 +70,20 @@ int CountOf(const std::vector<std::string>& lines, const std::string& line)
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-class FaultE2E : public E2EFixture, public ::testing::WithParamInterface<FaultCase> {
+// Every fault scene keeps the players' log files, to hold them against the panel.
+class LoggedE2E : public E2EFixture {
+protected:
+    void SetUp() override
+    {
+        workDir = logs_.File("");
+        E2EFixture::SetUp();
+    }
+
+private:
+    TempDir logs_;
+};
+
+class FaultE2E : public LoggedE2E, public ::testing::WithParamInterface<FaultCase> {
 protected:
     // The log up to the first round end.
     static std::vector<std::string> FirstRound(Player& player)
@@ -105,20 +124,22 @@ TEST_P(FaultE2E, TheEngineComesThroughWithAWholeRound)
     EXPECT_EQ(f.violations, 0);
     EXPECT_EQ(f.imperfectWelcomes, 0);
     EXPECT_GE(f.perfectWelcomes, 1);
+    ExpectNothingLost(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultE2E, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 // The game server goes away (every connection closed, nothing listening)
-// and comes back a while later on the same port.
-class ServerRestartE2E : public E2EFixture {};
+// and comes back a while later on the same port: as soon as the round has
+// begun, or in the middle of its work.
+class ServerRestartE2E : public LoggedE2E, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(ServerRestartE2E, AReconnectionRetriesUntilTheServerIsBackAndTheRoundsGoOn)
+TEST_P(ServerRestartE2E, AReconnectionRetriesUntilTheServerIsBackAndTheRoundsGoOn)
 {
     Player& p = AddPlayer(kUin, 2);
     StartEngines();
-    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("连接服务器成功！") >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count(GetParam()) >= 1; }));
     const uint16_t port = world->Server().Port();
     world->Server().Stop();
     const auto retries = [&] {
@@ -132,11 +153,96 @@ TEST_F(ServerRestartE2E, AReconnectionRetriesUntilTheServerIsBackAndTheRoundsGoO
     EXPECT_TRUE(p.runner->ScanRunning());
     EXPECT_EQ(p.panel.Count(kReconnecting), 1);
     EXPECT_EQ(p.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
-    EXPECT_TRUE(InOrder(p, {"重新连接失败，5秒后第1次重试...", "重新连接失败，10秒后第2次重试...",
-                            "重新连接失败，20秒后第3次重试...", "与服务器通信正常", "连接服务器成功！"}));
+    EXPECT_TRUE(InOrder(p, {GetParam(), kReconnecting, "重新连接失败，5秒后第1次重试...",
+                            "重新连接失败，10秒后第2次重试...", "重新连接失败，20秒后第3次重试...",
+                            "与服务器通信正常", "连接服务器成功！", RoundEnd()}));
     const world::AccountFigures f = world->Counts().Of(kUin);
     EXPECT_EQ(f.violations, 0);
     EXPECT_GE(f.perfectWelcomes, 1);
+    ExpectNothingLost(p);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ServerRestartE2E, ::testing::Values("连接服务器成功！", "【迎宾】完成！完美迎宾！"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return param.index == 0 ? std::string("AtTheRoundsStart") : std::string("MidRound");
+                         });
+
+// The game proxy's host name stops resolving while the account plays: the
+// reconnection after a lost line retries until the name resolves again.
+class UnresolvedHostE2E : public LoggedE2E {};
+
+TEST_F(UnresolvedHostE2E, AReconnectionRetriesUntilTheNameResolvesAgain)
+{
+    std::atomic<bool> resolves{true};
+    std::atomic<int> lookups{0};
+    Player& p = NewPlayer(kUin);
+    p.resolve = [&](const std::string& host, std::string& ip) {
+        ++lookups;
+        if (host != "game-proxy.test" || !resolves)
+            return -1;
+        ip = "127.0.0.1";
+        return 0;
+    };
+    world->Game().AddAccount({kUin, "uid-" + std::to_string(kUin), "店主", 30, 2'000'000, 2});
+    world->Game().RegisterSession(kUin, "uid-" + std::to_string(kUin), "initial");
+    Endpoints endpoints;
+    endpoints.game_proxy = Endpoint::Tcp("game-proxy.test", world->Server().Port());
+    BindEngine(p, "skey", endpoints, data, keys.get());
+    world->Faults().Set(kUin, {.dropAfterPackets = 40, .oneConnection = true});
+    StartEngines();
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count(kReconnecting) == 1; }));
+    resolves = false;
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("重新连接失败，10秒后第2次重试...") == 1; }));
+    resolves = true;
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+
+    EXPECT_TRUE(InOrder(p, {kSessionStart, "与服务器通信正常", kReconnecting, "重新连接失败，5秒后第1次重试...",
+                            "重新连接失败，10秒后第2次重试...", kSessionStart, "与服务器通信正常", RoundEnd()}));
+    EXPECT_EQ(p.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
+    EXPECT_GE(lookups.load(), 4);
+    const world::AccountFigures f = world->Counts().Of(kUin);
+    EXPECT_EQ(f.violations, 0);
+    EXPECT_GE(f.perfectWelcomes, 1);
+    ExpectNothingLost(p);
+}
+
+// The wall is set hours back or forward while a welcome waits for its end,
+// and again in the pause after the round: the round goes on at its pace,
+// the next one follows its pause, and the file keeps every line although
+// its stamps jump.
+class ClockJumpE2E : public LoggedE2E, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(ClockJumpE2E, TheRoundsKeepTheirPaceAcrossAWallStep)
+{
+    Player& p = AddPlayer(kUin, 2);
+    StartEngines();
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("开始迎客！") >= 1; }));
+    clock.StepWall(GetParam());
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+    clock.StepWall(GetParam());
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 2; }));
+
+    EXPECT_EQ(p.panel.Count(kTimedOut), 0);
+    EXPECT_EQ(p.panel.Count(kReconnecting), 0);
+    // The pause between the rounds is the setting's, in elapsed time, unless
+    // new customers called the next session earlier (without that line).
+    if (const int64_t rescan = p.panel.TimeOf("开始扫描…"); rescan >= 0) {
+        const int64_t pause = rescan - p.panel.TimeOf(RoundEnd());
+        EXPECT_GT(pause, kRescanMinutes * 60'000);
+        EXPECT_LT(pause, kRescanMinutes * 60'000 + 600'000);
+    }
+    EXPECT_TRUE(InOrder(p, {"开始迎客！", "【迎宾】完成！完美迎宾！", RoundEnd(), kSessionStart, "连接服务器成功！",
+                            RoundEnd()}));
+    const world::AccountFigures f = world->Counts().Of(kUin);
+    EXPECT_EQ(f.violations, 0);
+    EXPECT_EQ(f.imperfectWelcomes, 0);
+    EXPECT_GE(f.perfectWelcomes, 2);
+    ExpectNothingLost(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClockJumpE2E, ::testing::Values(-3 * 3'600'000LL, 3 * 3'600'000LL),
+                         [](const ::testing::TestParamInfo<int64_t>& param) {
+                             return std::string(param.param < 0 ? "Back" : "Forward") + "ThreeHours";
+                         });
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-int64_t HorizonClock::NowMs() const
+int64_t HorizonClock::SteadyMs() const
 {
     std::lock_guard lock(mutex_);
     return now_;

@@ -21,11 +21,11 @@
 // past the horizon the test set (at first: the start): there it waits, so
 // the test can look at a settled state. Each move also yields a little
 // real time, so that the test server's answers arrive between ticks.
-class HorizonClock final : public IClock {
+class HorizonClock final : public SteppableClock {
 public:
     static constexpr int64_t kStart = 1'300'000'000'000;
 
-    int64_t NowMs() const override;
+    int64_t SteadyMs() const override;
     void SleepMs(int64_t ms) override;
     void WaitUntil(int64_t deadlineMs, ClockWaiter& waiter) override;
 

@@ -21,6 +21,9 @@ constexpr int kMceHeartbeat = 1051;
 constexpr int kMceInit = 1056;
 
 const char kTimeoutLine[] = "等待超时，正在重新加载...";
+// The wall stays, is set back a day, is set forward a day.
+constexpr int64_t kDayMs = 86'400'000;
+constexpr int64_t kWallSteps[] = {0, -kDayMs, kDayMs};
 const char kReconnectLine[] = "准备重新连接服务器...";
 
 // A loopback port on which nobody listens.
@@ -104,27 +107,35 @@ TEST(EngineLifecycle, AnExceptionInTheScanEndsOnlyThatScan)
     EXPECT_EQ(rig.runner->RunState(), EngineRunState::Stopped);
 }
 
+// Whatever the wall does meanwhile (a day back, a day forward): elapsed
+// time is monotonic, so the heartbeats keep their period and the time-out
+// comes neither never nor at once.
 TEST(EngineLifecycle, UnansweredWaitReloadsOnceAfter120SecondsWithAFullNewSession)
 {
-    ScriptedGamePeer peer; // takes the handshake and never answers
-    EngineRig rig(peer.Port());
-    rig.Start();
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
-    EXPECT_EQ(peer.Handshakes()[0], "a,uid-1,secret-1");
+    for (const int64_t wallStep : kWallSteps) {
+        SCOPED_TRACE(wallStep);
+        ScriptedGamePeer peer; // takes the handshake and never answers
+        EngineRig rig(peer.Port());
+        rig.Start();
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+        EXPECT_EQ(peer.Handshakes()[0], "a,uid-1,secret-1");
 
-    ASSERT_TRUE(rig.clock.RunFor(119'000));
-    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
-    // Heartbeats every 10 s meanwhile.
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= 11; }));
-    EXPECT_LE(peer.RequestsOf(kMceHeartbeat).size(), 12u);
+        ASSERT_TRUE(rig.clock.RunFor(60'000));
+        rig.clock.StepWall(wallStep);
+        ASSERT_TRUE(rig.clock.RunFor(59'000));
+        EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
+        // Heartbeats every 10 s meanwhile.
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= 11; }));
+        EXPECT_LE(peer.RequestsOf(kMceHeartbeat).size(), 12u);
 
-    ASSERT_TRUE(rig.clock.RunFor(5'000));
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
-    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 1);
-    EXPECT_EQ(rig.login.fetches.load(), 2);
-    const std::vector<std::string> expected = {"获取登录信息成功", "与服务器通信正常", kTimeoutLine, "获取登录信息成功",
-                                               "与服务器通信正常"};
-    EXPECT_EQ(rig.panel.Lines(), expected);
+        ASSERT_TRUE(rig.clock.RunFor(5'000));
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+        EXPECT_EQ(rig.panel.Count(kTimeoutLine), 1);
+        EXPECT_EQ(rig.login.fetches.load(), 2);
+        const std::vector<std::string> expected = {"获取登录信息成功", "与服务器通信正常", kTimeoutLine,
+                                                   "获取登录信息成功", "与服务器通信正常"};
+        EXPECT_EQ(rig.panel.Lines(), expected);
+    }
 }
 
 TEST(EngineLifecycle, LostConnectionReconnectsOnlyWithAutoConnect)
@@ -160,41 +171,48 @@ TEST(EngineLifecycle, LostConnectionReconnectsOnlyWithAutoConnect)
     }
 }
 
+// The wall steps too (see the wait time-out), between the two keep-alives.
 TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
 {
-    ScriptedGamePeer peer;
-    EngineRig rig(peer.Port());
-    ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
-    const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
+    for (const int64_t wallStep : kWallSteps) {
+        SCOPED_TRACE(wallStep);
+        ScriptedGamePeer peer;
+        EngineRig rig(peer.Port());
+        ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
+        const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
 
-    MsePlayerInfo player;
-    player.set_name("player");
-    player.set_level(3);
-    MseMapInfo map;
-    map.set_mapindex(0);
-    peer.SendEmpty(kMseAuthState);
-    peer.Send(kMsePlayerInfo, player);
-    peer.Send(kMseMapInfo, map);
-    // 700 s paused: 70 heartbeats, two keep-alives, no round and no time-out
-    // although the round waits for the player's information.
-    for (int i = 0; i < 7; ++i)
-        ASSERT_TRUE(rig.clock.RunFor(100'000));
-    ASSERT_TRUE(peer.WaitUntil([&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
-    EXPECT_EQ(rig.login.keepAlives.load(), 2);
-    EXPECT_EQ(peer.RequestsOf(kMceInit).size(), 0u);
-    EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
-    EXPECT_EQ(rig.panel.Count("连接服务器成功！"), 0);
+        MsePlayerInfo player;
+        player.set_name("player");
+        player.set_level(3);
+        MseMapInfo map;
+        map.set_mapindex(0);
+        peer.SendEmpty(kMseAuthState);
+        peer.Send(kMsePlayerInfo, player);
+        peer.Send(kMseMapInfo, map);
+        // 700 s paused: 70 heartbeats, two keep-alives, no round and no time-out
+        // although the round waits for the player's information.
+        for (int half = 0; half < 14; ++half) {
+            if (half == 7)
+                rig.clock.StepWall(wallStep);
+            ASSERT_TRUE(rig.clock.RunFor(50'000));
+        }
+        ASSERT_TRUE(peer.WaitUntil([&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
+        EXPECT_EQ(rig.login.keepAlives.load(), 2);
+        EXPECT_EQ(peer.RequestsOf(kMceInit).size(), 0u);
+        EXPECT_EQ(rig.panel.Count(kTimeoutLine), 0);
+        EXPECT_EQ(rig.panel.Count("连接服务器成功！"), 0);
 
-    rig.runner->ToggleScan();
-    ASSERT_TRUE(rig.clock.RunFor(1'000));
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceInit).size() == 1; }));
-    std::vector<std::string> handled;
-    for (const std::string& line : rig.panel.Lines()) {
-        if (line == "连接服务器成功！" || line == "更新用户信息成功！" || line == "加载场景信息成功！")
-            handled.push_back(line);
+        rig.runner->ToggleScan();
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.RequestsOf(kMceInit).size() == 1; }));
+        std::vector<std::string> handled;
+        for (const std::string& line : rig.panel.Lines()) {
+            if (line == "连接服务器成功！" || line == "更新用户信息成功！" || line == "加载场景信息成功！")
+                handled.push_back(line);
+        }
+        const std::vector<std::string> inArrivalOrder = {"连接服务器成功！", "更新用户信息成功！", "加载场景信息成功！"};
+        EXPECT_EQ(handled, inArrivalOrder);
     }
-    const std::vector<std::string> inArrivalOrder = {"连接服务器成功！", "更新用户信息成功！", "加载场景信息成功！"};
-    EXPECT_EQ(handled, inArrivalOrder);
 }
 
 TEST(EngineLifecycle, StopDuringKeyFetchEndsAtTheNextStepWithoutConnecting)
@@ -266,10 +284,13 @@ TEST(EngineLifecycle, AReconnectionRetriesWithAGrowingDelayUntilItGetsThrough)
     rig.login.result = -1;
     peer.DropConnection();
     ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
-    // Each failed attempt says when the next comes; the next comes then.
+    // Each failed attempt says when the next comes; the next comes then,
+    // also when the wall was set back a day or forward a day meanwhile.
     const std::vector<int> delays = {5, 10, 20, 40, 80, 160, 300, 300};
     int64_t previous = -1;
     for (size_t i = 0; i < delays.size(); ++i) {
+        if (i == 3 || i == 5)
+            rig.clock.StepWall(i == 3 ? -kDayMs : kDayMs);
         const std::string line =
             "重新连接失败，" + std::to_string(delays[i]) + "秒后第" + std::to_string(i + 1) + "次重试...";
         for (int step = 0; step < 301 && rig.panel.Count(line) == 0; ++step)

@@ -11,6 +11,8 @@
 #include <MsePacket.pb.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -20,7 +22,7 @@ enum Command {
     kMseFriendList = 545, kMseHelpFriendFake = 557, kMseMapDetail = 569, kMseMapInfo = 571, kMsePathFind = 578,
     kMsePlayerInfo = 580, kMsePriceList = 582, kMseSelectMap = 595, kMseSetGood = 598, kMseStartGroupBuying = 606,
     kMseUnLockInfo = 616, kMseVisit = 619,
-    kMceBuyGood = 1033, kMceEndGroupBuyingEx = 1041, kMceHelpFriendFake = 1052, kMceInit = 1056,
+    kMceBuyGood = 1033, kMceEndGroupBuyingEx = 1041, kMceHeartbeat = 1051, kMceHelpFriendFake = 1052, kMceInit = 1056,
     kMceMapDetail = 1060, kMceSelectMap = 1076, kMceSetGood = 1079, kMceStartGroupBuying = 1086, kMceVist = 1095,
 };
 
@@ -288,6 +290,69 @@ TEST(EngineRound, ThreeStoresWelcomesFriendsAndTheReloadOnANewConnection)
     EXPECT_LE(reload - roundEnd, 1'201'000);
     EXPECT_EQ(rig.login.fetches.load(), 2);
     EXPECT_EQ(peer.Handshakes()[1], "a,uid-1,secret-1");
+}
+
+// The wall is set a day back, or a day forward, at three moments of a round:
+// while a welcome waits for its timed end, between two store switches, and
+// in the pause before the next round. Each interval is kept all the same.
+TEST(EngineRound, AWallStepEitherWayKeepsTheWelcomeWaitTheStoreSpacingAndTheRescanPause)
+{
+    constexpr int64_t kDayMs = 86'400'000;
+    const std::string welcomeWait = "【迎客中】...等待";
+    const std::string welcomed = "【迎宾】完成！完美迎宾！";
+    const std::string firstSwitch = "正在切换到【" + DisplayNames::StoreName(1) + "】…";
+    const std::string secondSwitch = "正在切换到【" + DisplayNames::StoreName(0) + "】…";
+    const std::string roundEnd = "一轮扫描结束。 20 分钟后重新扫描！";
+    for (const int64_t wallStep : {-kDayMs, kDayMs}) {
+        SCOPED_TRACE(wallStep);
+        ScriptedGamePeer peer;
+        RoundServer server(peer);
+        EngineRig rig(peer.Port());
+        rig.settings.rescan_interval = 20;
+        rig.Start();
+        std::string waitLine;
+        // Lets the clock run a second at a time until the line is there,
+        // then steps the wall; at most an hour of clock time.
+        const auto stepWallAt = [&](const std::function<bool()>& seen) {
+            for (int second = 0; second < 3600 && !seen(); ++second) {
+                if (!rig.clock.RunFor(1'000))
+                    return false;
+            }
+            rig.clock.StepWall(wallStep);
+            return seen();
+        };
+        ASSERT_TRUE(stepWallAt([&] {
+            for (const std::string& line : rig.panel.Lines())
+                if (line.starts_with(welcomeWait))
+                    waitLine = line;
+            return !waitLine.empty();
+        }));
+        ASSERT_TRUE(stepWallAt([&] { return rig.panel.Count(firstSwitch) == 1; }));
+        ASSERT_TRUE(stepWallAt([&] { return rig.panel.Count(roundEnd) == 1; }));
+        ASSERT_TRUE(rig.clock.RunFor(1'205'000));
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+        rig.StopEngine();
+
+        const int64_t waitSeconds = std::stoll(waitLine.substr(welcomeWait.size()));
+        // The answers come in real time while this clock runs a second at a
+        // time, so the ends are late by some ticks, never by hours.
+        const int64_t waited = rig.panel.TimeOf(welcomed) - rig.panel.TimeOf(waitLine);
+        EXPECT_GE(waited, waitSeconds * 1000);
+        EXPECT_LE(waited, waitSeconds * 1000 + 60'000);
+        const int64_t spacing = rig.panel.TimeOf(secondSwitch) - rig.panel.TimeOf(firstSwitch);
+        EXPECT_GE(spacing, 12'000);
+        EXPECT_LE(spacing, 60'000);
+        const int64_t pause = rig.panel.TimeOf("开始扫描…") - rig.panel.TimeOf(roundEnd);
+        EXPECT_GT(pause, 1'200'000);
+        EXPECT_LE(pause, 1'201'000);
+        // Heartbeats every 10 s on the first connection, from start to reload.
+        size_t firstConnection = 0;
+        for (const auto& r : peer.RequestsOf(kMceHeartbeat))
+            firstConnection += r.connection == 1 ? 1 : 0;
+        EXPECT_NEAR(static_cast<double>(firstConnection), rig.panel.TimeOf("开始扫描…") / 10'000.0 -
+                    rig.panel.TimeOf("与服务器通信正常") / 10'000.0, 2.0);
+        EXPECT_EQ(rig.panel.Count(welcomed), 1);
+    }
 }
 
 } // namespace

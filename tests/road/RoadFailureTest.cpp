@@ -4,15 +4,18 @@
 
 #include "RoadFixture.h"
 
+#include "login/CSessionKeys.h"
 #include "login/LoginHash.h"
 #include "world/web/QzoneServer.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 constexpr char kLoginFailed[] = "登录失败";
 constexpr char kKeysFailed[] = "获取登录信息失败！请重新点开始扫描再试！";
+constexpr char kRequestFailed[] = "网络超时，服务器未返回数据！";
 
 class RoadFailureTest : public RoadFixture {};
 
@@ -99,7 +102,7 @@ TEST_F(RoadFailureTest, FailedKeyRequestsEndTheScanWithTheirLines)
     } cases[] = {
         {"frame refused", 20260001, "demo0001", {-5, false}, false, {kKeysFailed, "扫描结束!"}},
         {"page without flashvars", 20260002, "demo0002", {0, true}, false, {"获取key失败。", kKeysFailed, "扫描结束!"}},
-        {"game page host down", 20260003, "超市2026", {}, true, {"网络超时，服务器未返回数据！", kKeysFailed, "扫描结束!"}},
+        {"game page host down", 20260003, "超市2026", {}, true, {kRequestFailed, kKeysFailed, "扫描结束!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +120,64 @@ TEST_F(RoadFailureTest, FailedKeyRequestsEndTheScanWithTheirLines)
         EXPECT_EQ(p.runner->RunState(), EngineRunState::Stopped);
         EXPECT_TRUE(NoViolations(c.uin));
     }
+}
+
+// The lines of a key source that the test made go to the account's log, as
+// those of the runner's own key source do.
+class RunnerLog final : public IAccountPanel {
+public:
+    explicit RunnerLog(Player& player) : player_(player) {}
+    void AppendLog(const std::string& text) override { player_.runner->AppendLog(text); }
+    void SetStatus(const std::string&) override {}
+    void ShowStats(const WelcomeStats&) override {}
+    void OnConnectionLost() override {}
+    void ToggleScan() override {}
+    void OnScanEnded() override {}
+    void ShowFirstUseSettings(AccountSettings&) override {}
+
+private:
+    Player& player_;
+};
+
+// The frame service answers one byte a second. Each key request ends at its
+// bound (seconds here, so that the test is quick) with the time-out line,
+// nothing hangs, and the reconnection retries until the service is sound.
+class TrickleRoadTest : public RoadFixture {
+protected:
+    LogChannel keysLog;
+    std::unique_ptr<CSessionKeys> keys; // outlives the players, which TearDown ends
+    std::unique_ptr<RunnerLog> runnerLog;
+};
+
+TEST_F(TrickleRoadTest, AKeyRequestThatTricklesEndsAtItsBoundAndTheReconnectionRetries)
+{
+    constexpr uint32_t kUin = 20260001;
+    CWebLogin login(endpoints, config);
+    ASSERT_EQ(LogIn(login, kUin, "demo0001").result, 0);
+    keys = std::make_unique<CSessionKeys>(endpoints, keysLog);
+    const HttpLimits bound{2, 30, 3, 64 * 1024};
+    keys->SetLimits(bound, bound);
+    workDir = dir.File("");
+    Player& p = NewPlayer(kUin);
+    BindEngine(p, login.Skey(), endpoints, world.Data(), keys.get());
+    runnerLog = std::make_unique<RunnerLog>(p);
+    keysLog.SetPanel(runnerLog.get());
+    p.runner->ToggleScan();
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("连接服务器成功！") == 1; }));
+    // The line breaks at the next packet; the reconnection meets the trickle.
+    world.Web().Qzone().SetFaults(kUin, {.trickle = true});
+    world.Game().Faults().Set(kUin, {.dropAfterPackets = 1, .oneConnection = true});
+    ASSERT_TRUE(WaitFor([&] { return p.panel.Count("重新连接失败，10秒后第2次重试...") == 1; }));
+    world.Web().Qzone().SetFaults(kUin, {});
+    ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
+
+    EXPECT_TRUE(InOrder(p, {"连接服务器成功！", "准备重新连接服务器...", kRequestFailed, "重新连接失败，5秒后第1次重试...",
+                            kRequestFailed, "重新连接失败，10秒后第2次重试...", "获取登录信息成功",
+                            "与服务器通信正常", "连接服务器成功！", RoundEnd()}));
+    EXPECT_EQ(p.panel.Count(kKeysFailed), 0);
+    EXPECT_TRUE(p.runner->ScanRunning());
+    EXPECT_TRUE(NoViolations(kUin));
+    ExpectNothingLost(p);
 }
 
 } // namespace

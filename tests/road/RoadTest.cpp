@@ -45,7 +45,7 @@ TEST_F(RoadTest, ThreeAccountsFromPasswordToARoundAndTheKeepAlive)
                 p->runner->ToggleScan(); // pause
             return world.Web().Sessions().KeepAlives(p->uin) >= 1;
         }));
-        EXPECT_GE(clock.NowMs() - p->panel.TimeOf("与服务器通信正常"), 300'000);
+        EXPECT_GE(clock.SteadyMs() - p->panel.TimeOf("与服务器通信正常"), 300'000);
         EXPECT_TRUE(NoViolations(p->uin));
     }
 }

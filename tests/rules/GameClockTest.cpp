@@ -22,4 +22,12 @@ TEST(GameClock, CountsSecondsSinceStartTimes999AndNeverTurnsNegative)
     GameClock game(clock, start);
     clock.Advance(2500);
     EXPECT_EQ(game.Now(), 2 * 999);
+    // The server sees elapsed time: a wall set a day back or forward leaves
+    // the clock where it was, and it goes on from there.
+    for (const int64_t step : {-86'400'000LL, 86'400'000LL}) {
+        clock.StepWall(step);
+        EXPECT_EQ(game.Now(), 2 * 999);
+    }
+    clock.Advance(1000);
+    EXPECT_EQ(game.Now(), 3 * 999);
 }

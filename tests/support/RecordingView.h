@@ -1,7 +1,8 @@
 #pragma once
 // An account view that records what the account runner shows, from any
-// thread: the log lines without their stamps (with the clock's time of
-// each), the status texts, the captions, the stop button, the statistics.
+// thread: the log lines without their stamps (with the clock's monotonic
+// time of each), the status texts, the captions, the stop button, the
+// statistics.
 
 #include "base/AccountPages.h"
 #include "base/AccountView.h"
@@ -22,7 +23,7 @@ public:
         // "[HH:MM:SS] text": the stamp is the log file's business.
         const size_t text = line.find("] ");
         std::lock_guard guard(lock_);
-        lines_.emplace_back(clock_ != nullptr ? clock_->NowMs() : 0,
+        lines_.emplace_back(clock_ != nullptr ? clock_->SteadyMs() : 0,
                             text == std::string::npos ? line : line.substr(text + 2));
     }
     void ShowStatus(const std::string& text) override
@@ -46,7 +47,7 @@ public:
     {
         ++settingsShown;
         std::lock_guard guard(lock_);
-        lines_.emplace_back(clock_ != nullptr ? clock_->NowMs() : 0, "<settings dialog>");
+        lines_.emplace_back(clock_ != nullptr ? clock_->SteadyMs() : 0, "<settings dialog>");
     }
 
     std::vector<std::string> Lines() const
@@ -64,7 +65,7 @@ public:
             count += text == line ? 1 : 0;
         return count;
     }
-    // Clock time (ms) of the n-th line with this text, -1 when there is none.
+    // Monotonic clock time (ms) of the n-th line with this text, -1 when there is none.
     int64_t TimeOf(const std::string& line, int n = 0) const
     {
         std::lock_guard guard(lock_);

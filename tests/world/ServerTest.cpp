@@ -162,6 +162,11 @@ TEST_F(ServerTest, CustomersArriveOnTheWorldClock)
         a.Shown().nextArrivalMs = clock.NowMs() + 120'000;
     });
     EXPECT_FALSE(client->Read(200)) << "nothing arrives while the clock stands";
+    // The world stands for a server elsewhere: the wall of the machine whose
+    // clock it shares here may step, its own time goes on undisturbed.
+    clock.StepWall(86'400'000);
+    EXPECT_FALSE(client->Read(200)) << "a wall set a day forward brings nobody early";
+    clock.StepWall(-2 * 86'400'000);
     clock.Advance(120'000);
     const auto guests = client->Expect<MseAddGuests>();
     ASSERT_TRUE(guests);

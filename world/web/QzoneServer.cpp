@@ -7,6 +7,10 @@
 
 #include <json/json.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace {
 
 constexpr const char* kGameAppId = "21641";
@@ -17,6 +21,24 @@ void CallbackAnswer(httplib::Response& res, const Json::Value& value)
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     res.set_content("_Callback(" + Json::writeString(writer, value) + ");", "application/x-javascript; charset=utf-8");
+}
+
+// Sends the answer already set one byte a second. It ends when the client
+// gives up: the write to the closed line fails.
+void Trickle(httplib::Response& res)
+{
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+            sink.done();
+            return true;
+        }
+        if (offset > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        return sink.write(body->data() + offset, 1);
+    });
 }
 
 Json::Value Refusal(int ret, const char* msg)
@@ -139,6 +161,8 @@ void QzoneServer::AppFrame(const httplib::Request& req, httplib::Response& res)
     answer["data"]["openkey"] = keys.openkey;
     answer["data"]["pfkey"] = keys.pfkey;
     CallbackAnswer(res, answer);
+    if (faults_.Of(uin).trickle)
+        Trickle(res);
 }
 
 void QzoneServer::GamePage(const httplib::Request& req, httplib::Response& res)

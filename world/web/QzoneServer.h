@@ -26,6 +26,9 @@ struct QzoneFaults {
     int frameRet = 0;
     // The game page opens without flashvars, so it carries no session.
     bool pageWithoutFlashvars = false;
+    // The frame's answer comes one byte a second, as from a peer at the end
+    // of a failing line.
+    bool trickle = false;
 };
 
 class QzoneServer {
