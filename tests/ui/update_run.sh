@@ -11,7 +11,7 @@
 set -euo pipefail
 read -r bin src cmake grab artefacts <<< "$*"
 work=$(mktemp -d)
-trap 'kill -9 "${pid:-0}" "${site:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for p in ${pid:-} ${site:-}; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 "$cmake" -DDATA="$src/data" -DDEST="$work/program" -P "$src/cmake/CopyData.cmake"
 mkdir -p "$work/site/vendra"
 python3 "$src/tests/update/make_zip.py" "$work/site/vendra/update.zip" \

@@ -21,7 +21,7 @@ cmake=$3
 grab=$4
 artefacts=$5
 work=$(mktemp -d)
-trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$cmake" -DDATA="$src/data" -DDEST="$work" -P "$src/cmake/CopyData.cmake"
 cp "$bin/world.json" "$bin/accounts.json" "$work"
 cd "$work"
