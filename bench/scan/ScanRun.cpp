@@ -4,8 +4,6 @@
 #include "ProcessStatus.h"
 #include "WindowRun.h"
 
-#include "bench/support/OpenFileLimit.h"
-
 #include "base/Clock.h"
 #include "model/CDataConfig.h"
 
@@ -62,12 +60,9 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
 
 int RunScan(const ScanOptions& o, ScanFigures& figures)
 {
-    RaiseOpenFileLimit();
     CDataConfig data;
-    if (data.LoadAll(o.programFolder + "/xml") != 0) {
-        std::cerr << "bench_scan: " << data.LastError() << "\n";
+    if (PrepareBench(o, data) != 0)
         return -1;
-    }
     const TempFolder folder;
     ChildProcess world;
     const uint16_t port = StartWorld(o, folder.Path(), world);

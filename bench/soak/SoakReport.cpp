@@ -1,8 +1,10 @@
 #include "SoakReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
@@ -12,16 +14,23 @@ struct Figure {
     const char* name;
     long ProcessSample::*field;
     ProcessSample SoakSample::*process;
+    // The smallest step the figure moves by: 0 for a page of memory.
+    double resolution;
 };
 
 constexpr Figure kFigures[] = {
-    {"client resident KiB", &ProcessSample::residentKb, &SoakSample::client},
-    {"client threads", &ProcessSample::threads, &SoakSample::client},
-    {"client open files", &ProcessSample::openFiles, &SoakSample::client},
-    {"world resident KiB", &ProcessSample::residentKb, &SoakSample::world},
-    {"world threads", &ProcessSample::threads, &SoakSample::world},
-    {"world open files", &ProcessSample::openFiles, &SoakSample::world},
+    {"client resident KiB", &ProcessSample::residentKb, &SoakSample::client, 0},
+    {"client threads", &ProcessSample::threads, &SoakSample::client, 1},
+    {"client open files", &ProcessSample::openFiles, &SoakSample::client, 1},
+    {"world resident KiB", &ProcessSample::residentKb, &SoakSample::world, 0},
+    {"world threads", &ProcessSample::threads, &SoakSample::world, 1},
+    {"world open files", &ProcessSample::openFiles, &SoakSample::world, 1},
 };
+
+double Resolution(const Figure& f)
+{
+    return f.resolution > 0 ? f.resolution : static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+}
 
 void PrintPlayed(std::ostream& out, const SoakResult& result)
 {
@@ -38,12 +47,12 @@ void PrintPlayed(std::ostream& out, const SoakResult& result)
 
 } // namespace
 
-std::string Trend::Verdict() const
+std::string Trend::Verdict(double resolution) const
 {
     if (samples < 3)
         return "too few samples";
     const bool beyondError = std::fabs(perDay) > 2 * error;
-    const bool beyondNoise = std::fabs(perDay) * days > 2 * noise;
+    const bool beyondNoise = std::fabs(perDay) * days > 2 * std::max(noise, resolution);
     if (!beyondError || !beyondNoise)
         return "flat";
     return perDay > 0 ? "grows" : "falls";
@@ -108,7 +117,7 @@ void PrintTrends(std::ostream& out, const SoakOptions& o, const SoakResult& resu
     out << "\ntrend per game day after the first " << o.warmupDays
         << " (least squares over the hourly samples; noise: their standard deviation about the line;\n"
            "flat unless the slope is beyond twice its standard error and moves the figure by more than twice "
-           "the noise over the days):\n";
+           "the noise,\nat least a page, a thread or a file, over the days):\n";
     for (const Figure& f : kFigures) {
         std::vector<double> days, values;
         for (const SoakSample& s : result.samples) {
@@ -120,7 +129,7 @@ void PrintTrends(std::ostream& out, const SoakOptions& o, const SoakResult& resu
         const Trend t = FitTrend(days, values);
         char line[200];
         std::snprintf(line, sizeof line, "  %-20s %+12.2f per day  (noise %.2f, standard error %.2f)  %s\n", f.name,
-                      t.perDay, t.noise, t.error, t.Verdict().c_str());
+                      t.perDay, t.noise, t.error, t.Verdict(Resolution(f)).c_str());
         out << line;
     }
     PrintPlayed(out, result);

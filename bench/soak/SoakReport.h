@@ -22,9 +22,10 @@ struct Trend {
 
     // "flat" unless the slope both differs from zero by more than twice its
     // standard error and moves the figure over the days by more than twice
-    // the noise; then "grows" or "falls". No verdict from fewer than three
-    // samples.
-    std::string Verdict() const;
+    // the noise, taken as at least the figure's resolution (a page of
+    // memory, one thread, one file); then "grows" or "falls". No verdict
+    // from fewer than three samples.
+    std::string Verdict(double resolution) const;
 };
 
 Trend FitTrend(const std::vector<double>& days, const std::vector<double>& values);

@@ -2,8 +2,6 @@
 
 #include "BenchAccounts.h"
 
-#include "bench/support/OpenFileLimit.h"
-
 #include "base/Clock.h"
 #include "model/CDataConfig.h"
 
@@ -96,18 +94,15 @@ int Play(const SoakOptions& o, const CDataConfig& data, ChildProcess& world, uin
 
 int RunSoak(const SoakOptions& o, const std::function<void(const SoakSample&)>& onSample, SoakResult& result)
 {
-    RaiseOpenFileLimit();
     CDataConfig data;
-    if (data.LoadAll(o.programFolder + "/xml") != 0) {
-        std::cerr << "bench_soak: " << data.LastError() << "\n";
+    if (PrepareBench(o, data) != 0)
         return -1;
-    }
-    // The world's configuration and the accounts' log files, as the program
-    // writes them in its working folder.
+    // The world's configuration, and the accounts' log files unless they
+    // are to stay.
     const TempFolder folder;
     ChildProcess world;
     const uint16_t port = StartWorld(o, folder.Path(), world);
     if (port == 0)
         return -1;
-    return Play(o, data, world, port, folder.Path(), onSample, result);
+    return Play(o, data, world, port, o.logFolder.empty() ? folder.Path() : o.logFolder, onSample, result);
 }

@@ -16,6 +16,9 @@ struct SoakOptions : BenchFleet {
     // allocator's arenas fill while every account meets its world.
     int warmupDays = 1;
     bool verbose = false;
+    // Where the accounts' log files stay after the run; empty: a temporary
+    // folder that goes with the run.
+    std::string logFolder;
 };
 
 struct SoakSample {

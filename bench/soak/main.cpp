@@ -8,13 +8,18 @@
 // figure per game day after the warm-up, and what the accounts played.
 //
 // Usage: bench_soak [--accounts 100] [--days 7] [--speed 250] [--warmup 1] [--stores 3] [--friends 50]
-//                   [--rescan 20] [--verbose]
+//                   [--rescan 20] [--logs FOLDER] [--verbose]
 // At the default speed a game week of 100 accounts takes 40 minutes of
-// real time and about three quarters of one core (client and world). Faster runs stay faithful only while a
-// scheduling delay of the machine, times the speed, stays well inside the
-// shortest game time-out: a wait time-out, a reconnection or a pause in the
-// summary means the run went too fast for the machine, not that the
-// program failed. Run it with nothing else competing for the CPU.
+// real time and about three quarters of one core (client and world); the
+// CPU grows with the speed. A speed is faithful while the machine answers
+// well inside the accounts' shortest wait for the world, the 120-second
+// wait time-out: 480 ms of real time at 250, 120 ms at the top speed of
+// 1000, which a shared machine can miss. The world looks at its timers every
+// 20 ms of real time (5 game seconds at 250), so its pushes come that much
+// later in game time. A wait time-out or a reconnection in the summary is
+// either a run too fast for the machine or a fault of the program or the
+// world: --logs keeps the accounts' log files in a folder (logs/<uin>/ below
+// it) to tell which. Run it with nothing else competing for the CPU.
 
 #include "SoakReport.h"
 #include "SoakRun.h"
@@ -32,6 +37,9 @@
 namespace {
 
 constexpr double kDefaultSpeed = 250;
+// Two million lasts 100 accounts about a game day and a half; this leaves
+// room below the world's 32-bit gold for what they earn.
+constexpr int kGold = 1'000'000'000;
 
 constexpr NumberOption<SoakOptions> kNumberOptions[] = {
     {"--accounts", &SoakOptions::accounts, 1, 10'000},
@@ -54,6 +62,10 @@ bool ParseOptions(int argc, char** argv, SoakOptions& o)
 {
     o.accounts = 100;
     o.speed = kDefaultSpeed;
+    // Enough that upgrading and restocking never run out within the run:
+    // an account out of gold ends welcomes short and, after a few, pauses
+    // its scan for its user to step in, which would end the soak's play.
+    o.gold = kGold;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--verbose") {
@@ -63,7 +75,9 @@ bool ParseOptions(int argc, char** argv, SoakOptions& o)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
-        if (name == "--speed" ? !ParseSpeed(value, o.speed) : !ParseNumber(kNumberOptions, name, value, o))
+        if (name == "--logs")
+            o.logFolder = value;
+        else if (name == "--speed" ? !ParseSpeed(value, o.speed) : !ParseNumber(kNumberOptions, name, value, o))
             return false;
     }
     return o.warmupDays < o.days;
@@ -76,7 +90,7 @@ int main(int argc, char** argv)
     SoakOptions o;
     if (!ParseOptions(argc, argv, o)) {
         std::cerr << "usage: bench_soak [--accounts 100] [--days 7] [--speed 1-1000] [--warmup 1 (below --days)] "
-                     "[--stores 1-6] [--friends 50] [--rescan 20] [--verbose]\n";
+                     "[--stores 1-6] [--friends 50] [--rescan 20] [--logs FOLDER] [--verbose]\n";
         return 2;
     }
     o.programFolder = ProgramFolder();

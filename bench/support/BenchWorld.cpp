@@ -1,5 +1,9 @@
 #include "BenchWorld.h"
 
+#include "OpenFileLimit.h"
+
+#include "model/CDataConfig.h"
+
 #include <json/json.h>
 
 #include <cerrno>
@@ -21,14 +25,14 @@ GameKeys KeysOf(uint32_t uin)
     return {"openid-" + id, "openkey-" + id, "pfkey-" + id, "bench-" + id, "secret-" + id};
 }
 
-Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores)
+Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores, int gold)
 {
     Json::Value a;
     a["uin"] = uin;
     a["uid"] = uid;
     a["name"] = "店主" + std::to_string(uin);
     a["level"] = 30;
-    a["gold"] = 2'000'000;
+    a["gold"] = gold;
     a["stores"] = stores;
     return a;
 }
@@ -44,12 +48,12 @@ int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
     Json::Value& accounts = root["accounts"];
     for (int i = 0; i < fleet.accounts; ++i) {
         const GameKeys keys = KeysOf(kFirstBenchUin + i);
-        Json::Value a = WorldAccount(kFirstBenchUin + i, keys.uid, fleet.stores);
+        Json::Value a = WorldAccount(kFirstBenchUin + i, keys.uid, fleet.stores, fleet.gold);
         a["secret"] = keys.secret;
         accounts.append(a);
     }
     for (int i = 0; i < fleet.worldPlayers; ++i)
-        accounts.append(WorldAccount(kFirstWorldPlayer + i, "world-" + std::to_string(i), 1 + i % 3));
+        accounts.append(WorldAccount(kFirstWorldPlayer + i, "world-" + std::to_string(i), 1 + i % 3, fleet.gold));
     std::ofstream out(path);
     out << Json::writeString(Json::StreamWriterBuilder(), root);
     return out.good() ? 0 : -1;
@@ -84,6 +88,15 @@ TempFolder::~TempFolder()
     std::error_code ignored;
     if (!path_.empty())
         std::filesystem::remove_all(path_, ignored);
+}
+
+int PrepareBench(const BenchFleet& fleet, CDataConfig& data)
+{
+    RaiseOpenFileLimit();
+    if (data.LoadAll(fleet.programFolder + "/xml") == 0)
+        return 0;
+    std::cerr << program_invocation_short_name << ": " << data.LastError() << "\n";
+    return -1;
 }
 
 uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world)

@@ -8,6 +8,8 @@
 
 #include "base/ILoginInfoSource.h"
 
+class CDataConfig;
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +24,8 @@ struct BenchFleet {
     int friends = 50;
     // The accounts' pause between rounds, in minutes.
     int rescanMinutes = 20;
+    // What each account has to spend when the world starts.
+    int gold = 2'000'000;
     // How many times faster than real time the world's clock runs; the
     // accounts' clock must run as fast.
     double speed = 1.0;
@@ -56,6 +60,10 @@ public:
 private:
     std::string path_;
 };
+
+// Lets the process hold a socket or two per account and loads the game
+// data beside the benchmark. 0, or -1 with a reason on standard error.
+int PrepareBench(const BenchFleet& fleet, CDataConfig& data);
 
 // Writes the world's configuration into folder and starts vendra-world on
 // it. The port of its game server, or 0 with a reason on standard error.
