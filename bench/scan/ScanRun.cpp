@@ -7,24 +7,9 @@
 #include "base/Clock.h"
 #include "model/CDataConfig.h"
 
-#include <algorithm>
-#include <iostream>
-#include <limits>
 #include <vector>
 
 namespace {
-
-void Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts, ScanFigures& f)
-{
-    f.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
-    for (const auto& a : accounts) {
-        const PlayCounts c = a->view.Counts();
-        f.counts += c;
-        f.fewestRounds = std::min(f.fewestRounds, c.roundsEnded);
-        if (c.welcomes > 0)
-            ++f.accountsWelcomed;
-    }
-}
 
 int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, ScanFigures& f)
 {
@@ -47,7 +32,10 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
         SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
         f.runningKb = StatusField("VmRSS");
         f.threads = StatusField("Threads");
-        Tally(accounts, f);
+        const FleetTally played = Tally(accounts);
+        f.counts = played.counts;
+        f.fewestRounds = played.fewestRounds;
+        f.accountsWelcomed = played.accountsWelcomed;
         StopAll(accounts);
     }
     f.cpu = OwnCpuSeconds() - cpu0;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
-#include <limits>
 
 namespace {
 
@@ -30,22 +29,6 @@ bool SleepUntil(ScaledClock& clock, int64_t deadline)
     for (int64_t now = clock.NowMs(); now < deadline && !stopRequested; now = clock.NowMs())
         clock.SleepMs(std::min(deadline - now, step));
     return !stopRequested;
-}
-
-PlayCounts Total(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
-{
-    PlayCounts total;
-    for (const auto& a : accounts)
-        total += a->view.Counts();
-    return total;
-}
-
-long FewestRounds(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
-{
-    long fewest = accounts.empty() ? 0 : std::numeric_limits<long>::max();
-    for (const auto& a : accounts)
-        fewest = std::min(fewest, a->view.Counts().roundsEnded);
-    return fewest;
 }
 
 int Play(const SoakOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, const std::string& logs,
@@ -78,14 +61,14 @@ int Play(const SoakOptions& o, const CDataConfig& data, ChildProcess& world, uin
         s.hour = hour;
         s.client = SampleProcess();
         s.world = SampleProcess(world.Pid());
-        s.counts = Total(accounts);
+        s.counts = Tally(accounts).counts;
         s.clientCpu = OwnCpuSeconds() - cpu0;
         s.worldCpu = world.CpuSeconds() - world0;
         s.realSeconds = static_cast<double>(clock.NowMs() - start) / o.speed / 1000.0;
         result.samples.push_back(s);
         onSample(s);
     }
-    result.fewestRounds = FewestRounds(accounts);
+    result.fewestRounds = Tally(accounts).fewestRounds;
     StopAll(accounts);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "config/AccountSettings.h"
 
+#include <algorithm>
+#include <limits>
+
 AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, TaskScheduler& scheduler, uint16_t port,
                             const std::string& workDir)
 {
@@ -44,4 +47,17 @@ void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts)
     for (auto& a : accounts)
         a->runner->RequestStop();
     accounts.clear();
+}
+
+FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
+{
+    FleetTally t;
+    t.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
+    for (const auto& a : accounts) {
+        const PlayCounts c = a->view.Counts();
+        t.counts += c;
+        t.fewestRounds = std::min(t.fewestRounds, c.roundsEnded);
+        t.accountsWelcomed += c.welcomes > 0 ? 1 : 0;
+    }
+    return t;
 }

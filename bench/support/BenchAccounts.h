@@ -22,5 +22,14 @@ AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, TaskSchedu
                             const std::string& workDir = "");
 AccountSettings BenchSettings(const BenchFleet& fleet, uint32_t uin);
 std::vector<std::unique_ptr<BenchAccount>> MakeAccounts(const BenchFleet& fleet, const AccountContext& context);
+// What the accounts played, all together.
+struct FleetTally {
+    PlayCounts counts;
+    // The fewest rounds that any one account ended.
+    long fewestRounds = 0;
+    int accountsWelcomed = 0;
+};
+FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts);
+
 // Every engine is told first, so that their scans end side by side.
 void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts);
