@@ -1,6 +1,6 @@
 #include "WindowRun.h"
 
-#include "ScanRun.h"
+#include "ProcessStatus.h"
 
 #include "config/CGameConfig.h"
 #include "ui/CVendraDlg.h"

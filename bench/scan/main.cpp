@@ -15,8 +15,10 @@
 // times that long shows whether every account ends a round in every pause.
 // Run it with nothing else competing for the CPU.
 
-#include "ChildProcess.h"
 #include "ScanRun.h"
+
+#include "ChildProcess.h"
+#include "NumberOptions.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -53,31 +55,12 @@ bool ParseCounts(const std::string& text, std::vector<int>& counts)
 }
 
 // The whole-number options that a run passes on to its child process.
-struct NumberOption {
-    const char* name;
-    int ScanOptions::*field;
-    int min;
-    int max;
-};
-
-constexpr NumberOption kNumberOptions[] = {
+constexpr NumberOption<ScanOptions> kNumberOptions[] = {
     {"--seconds", &ScanOptions::seconds, 1, 1'000'000},
     {"--stores", &ScanOptions::stores, 1, kMaxStores},
     {"--friends", &ScanOptions::friends, 1, 10'000},
     {"--rescan", &ScanOptions::rescanMinutes, 1, 1440},
 };
-
-bool ParseNumber(const std::string& name, const std::string& value, ScanOptions& scan)
-{
-    for (const NumberOption& option : kNumberOptions) {
-        if (name == option.name) {
-            const int n = std::atoi(value.c_str());
-            scan.*option.field = n;
-            return n >= option.min && n <= option.max;
-        }
-    }
-    return false;
-}
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
@@ -90,7 +73,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
-        if (name == "--accounts" ? !ParseCounts(value, o.counts) : !ParseNumber(name, value, o.scan))
+        if (name == "--accounts" ? !ParseCounts(value, o.counts) : !ParseNumber(kNumberOptions, name, value, o.scan))
             return false;
     }
     return !o.single || o.counts.size() == 1;
@@ -111,7 +94,7 @@ int RunChild(const Options& o, int count, ScanFigures& f)
 {
     std::vector<std::string> args{o.scan.programFolder + "/bench_scan", "--single", "--accounts",
                                   std::to_string(count)};
-    for (const NumberOption& option : kNumberOptions) {
+    for (const NumberOption<ScanOptions>& option : kNumberOptions) {
         args.emplace_back(option.name);
         args.push_back(std::to_string(o.scan.*option.field));
     }

@@ -105,6 +105,16 @@ int ChildProcess::Wait()
     return status;
 }
 
+bool ChildProcess::Running()
+{
+    int status = 0;
+    if (pid_ >= 0 && waitpid(pid_, &status, WNOHANG) == 0)
+        return true;
+    // Already reaped: Wait's own waitpid fails at once; it closes the pipe.
+    Wait();
+    return false;
+}
+
 std::string ProgramFolder()
 {
     char path[4096];

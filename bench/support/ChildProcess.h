@@ -26,6 +26,8 @@ public:
     int Stop();
     // Reaps a child that ends by itself.
     int Wait();
+    // False once the child has ended (it is reaped then).
+    bool Running();
     pid_t Pid() const { return pid_; }
 
 private:

@@ -1,0 +1,114 @@
+// bench_soak: does anything grow while accounts play for days? It starts
+// vendra-world (the binary beside this one) as a child process on loopback,
+// runs the accounts headless in this process, with their activity logs
+// written as the program writes them, and runs both on a clock sped up by
+// the same factor. Every game hour it samples the resident memory, threads
+// and open files of this process (the client) and of the world; it prints a
+// row per game day (per game hour with --verbose), then the trend of each
+// figure per game day after the warm-up, and what the accounts played.
+//
+// Usage: bench_soak [--accounts 100] [--days 7] [--speed 250] [--warmup 1] [--stores 3] [--friends 50]
+//                   [--rescan 20] [--logs FOLDER] [--verbose]
+// At the default speed a game week of 100 accounts takes 40 minutes of
+// real time and about three quarters of one core (client and world); the
+// CPU grows with the speed. A speed is faithful while the machine answers
+// well inside the accounts' shortest wait for the world, the 120-second
+// wait time-out: 480 ms of real time at 250, 120 ms at the top speed of
+// 1000, which a shared machine can miss. The world looks at its timers every
+// 20 ms of real time (5 game seconds at 250), so its pushes come that much
+// later in game time. A wait time-out or a reconnection in the summary is
+// either a run too fast for the machine or a fault of the program or the
+// world: --logs keeps the accounts' log files in a folder (logs/<uin>/ below
+// it) to tell which. Run it with nothing else competing for the CPU.
+
+#include "SoakReport.h"
+#include "SoakRun.h"
+
+#include "ChildProcess.h"
+#include "NumberOptions.h"
+
+#include "startup/StartupData.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr double kDefaultSpeed = 250;
+// Two million lasts 100 accounts about a game day and a half; this leaves
+// room below the world's 32-bit gold for what they earn.
+constexpr int kGold = 1'000'000'000;
+
+constexpr NumberOption<SoakOptions> kNumberOptions[] = {
+    {"--accounts", &SoakOptions::accounts, 1, 10'000},
+    {"--days", &SoakOptions::days, 1, 365},
+    {"--warmup", &SoakOptions::warmupDays, 0, 364},
+    {"--stores", &SoakOptions::stores, 1, 6},
+    {"--friends", &SoakOptions::friends, 1, 10'000},
+    {"--rescan", &SoakOptions::rescanMinutes, 1, 1440},
+};
+
+bool ParseSpeed(const std::string& value, double& speed)
+{
+    char* end = nullptr;
+    speed = std::strtod(value.c_str(), &end);
+    return end != value.c_str() && *end == '\0' && speed >= StartupOptions::kMinSpeed &&
+           speed <= StartupOptions::kMaxSpeed;
+}
+
+bool ParseOptions(int argc, char** argv, SoakOptions& o)
+{
+    o.accounts = 100;
+    o.speed = kDefaultSpeed;
+    // Enough that upgrading and restocking never run out within the run:
+    // an account out of gold ends welcomes short and, after a few, pauses
+    // its scan for its user to step in, which would end the soak's play.
+    o.gold = kGold;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (name == "--logs")
+            o.logFolder = value;
+        else if (name == "--speed" ? !ParseSpeed(value, o.speed) : !ParseNumber(kNumberOptions, name, value, o))
+            return false;
+    }
+    return o.warmupDays < o.days;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SoakOptions o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::cerr << "usage: bench_soak [--accounts 100] [--days 7] [--speed 1-1000] [--warmup 1 (below --days)] "
+                     "[--stores 1-6] [--friends 50] [--rescan 20] [--logs FOLDER] [--verbose]\n";
+        return 2;
+    }
+    o.programFolder = ProgramFolder();
+    std::cout << o.accounts << " accounts, " << o.days << " game days at " << o.speed << " times real speed, "
+              << o.stores << " stores and " << o.friends << " friends each, rounds every " << o.rescanMinutes
+              << " game minutes\n";
+    PrintHeader(std::cout);
+    std::optional<SoakSample> shown;
+    SoakResult result;
+    auto show = [&](const SoakSample& s) {
+        if (o.verbose || s.hour % 24 == 0) {
+            PrintRow(std::cout, s, shown ? &*shown : nullptr);
+            std::cout.flush();
+            shown = s;
+        }
+    };
+    if (RunSoak(o, show, result) != 0)
+        return 1;
+    PrintTrends(std::cout, o, result);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "BenchAccounts.h"
+
+#include "config/AccountSettings.h"
+
+#include <algorithm>
+#include <limits>
+
+AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, TaskScheduler& scheduler, uint16_t port,
+                            const std::string& workDir)
+{
+    AccountContext context;
+    context.clock = &scheduler.Clock();
+    context.scheduler = &scheduler;
+    context.keys = &keys;
+    context.game_data = &data;
+    context.endpoints.game_proxy = Endpoint::Tcp("127.0.0.1", port);
+    context.program_start = context.clock->NowSeconds();
+    context.work_dir = workDir;
+    return context;
+}
+
+AccountSettings BenchSettings(const BenchFleet& fleet, uint32_t uin)
+{
+    AccountSettings settings;
+    settings.uin = uin;
+    settings.first_time = 0;
+    settings.check_auto_boss = 1;
+    settings.rescan_interval = fleet.rescanMinutes;
+    return settings;
+}
+
+std::vector<std::unique_ptr<BenchAccount>> MakeAccounts(const BenchFleet& fleet, const AccountContext& context)
+{
+    std::vector<std::unique_ptr<BenchAccount>> accounts;
+    for (int i = 0; i < fleet.accounts; ++i) {
+        const uint32_t uin = kFirstBenchUin + i;
+        auto a = std::make_unique<BenchAccount>();
+        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin),
+                                                     BenchSettings(fleet, uin), a->view);
+        accounts.push_back(std::move(a));
+    }
+    return accounts;
+}
+
+void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts)
+{
+    for (auto& a : accounts)
+        a->runner->RequestStop();
+    accounts.clear();
+}
+
+FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
+{
+    FleetTally t;
+    t.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
+    for (const auto& a : accounts) {
+        const PlayCounts c = a->view.Counts();
+        t.counts += c;
+        t.fewestRounds = std::min(t.fewestRounds, c.roundsEnded);
+        t.accountsWelcomed += c.welcomes > 0 ? 1 : 0;
+    }
+    return t;
+}

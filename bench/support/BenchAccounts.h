@@ -1,0 +1,35 @@
+#pragma once
+// The headless accounts of a whole-program benchmark, each with a view that
+// only counts what it played.
+
+#include "BenchWorld.h"
+#include "QuietView.h"
+
+#include "logic/CAccountRunner.h"
+
+#include <memory>
+#include <vector>
+
+struct BenchAccount {
+    QuietView view;
+    std::unique_ptr<CAccountRunner> runner;
+};
+
+// What the accounts share: the clock (the world's speed), the scheduler,
+// the keys, the game data and the world's game server. No log files unless
+// workDir names a folder.
+AccountContext BenchContext(const CDataConfig& data, KnownKeys& keys, TaskScheduler& scheduler, uint16_t port,
+                            const std::string& workDir = "");
+AccountSettings BenchSettings(const BenchFleet& fleet, uint32_t uin);
+std::vector<std::unique_ptr<BenchAccount>> MakeAccounts(const BenchFleet& fleet, const AccountContext& context);
+// What the accounts played, all together.
+struct FleetTally {
+    PlayCounts counts;
+    // The fewest rounds that any one account ended.
+    long fewestRounds = 0;
+    int accountsWelcomed = 0;
+};
+FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts);
+
+// Every engine is told first, so that their scans end side by side.
+void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts);

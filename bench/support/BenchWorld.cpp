@@ -1,0 +1,120 @@
+#include "BenchWorld.h"
+
+#include "OpenFileLimit.h"
+
+#include "model/CDataConfig.h"
+
+#include <json/json.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kFirstWorldPlayer = 30'000'001;
+constexpr int kWorldStartMs = 20'000;
+constexpr const char* kPortLine = "game server on 127.0.0.1:";
+
+GameKeys KeysOf(uint32_t uin)
+{
+    const std::string id = std::to_string(uin);
+    return {"openid-" + id, "openkey-" + id, "pfkey-" + id, "bench-" + id, "secret-" + id};
+}
+
+Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores, int gold)
+{
+    Json::Value a;
+    a["uin"] = uin;
+    a["uid"] = uid;
+    a["name"] = "店主" + std::to_string(uin);
+    a["level"] = 30;
+    a["gold"] = gold;
+    a["stores"] = stores;
+    return a;
+}
+
+int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
+{
+    Json::Value root;
+    root["game_port"] = 0;
+    root["threads"] = 1;
+    root["speed"] = fleet.speed;
+    root["data"] = fleet.programFolder + "/xml";
+    root["friends_per_account"] = fleet.friends;
+    Json::Value& accounts = root["accounts"];
+    for (int i = 0; i < fleet.accounts; ++i) {
+        const GameKeys keys = KeysOf(kFirstBenchUin + i);
+        Json::Value a = WorldAccount(kFirstBenchUin + i, keys.uid, fleet.stores, fleet.gold);
+        a["secret"] = keys.secret;
+        accounts.append(a);
+    }
+    for (int i = 0; i < fleet.worldPlayers; ++i)
+        accounts.append(WorldAccount(kFirstWorldPlayer + i, "world-" + std::to_string(i), 1 + i % 3, fleet.gold));
+    std::ofstream out(path);
+    out << Json::writeString(Json::StreamWriterBuilder(), root);
+    return out.good() ? 0 : -1;
+}
+
+} // namespace
+
+KnownKeys::KnownKeys(int accounts)
+{
+    for (int i = 0; i < accounts; ++i)
+        keys_[kFirstBenchUin + i] = KeysOf(kFirstBenchUin + i);
+}
+
+int KnownKeys::FetchKeys(uint32_t uin, const std::string&, GameKeys& keys)
+{
+    const auto it = keys_.find(uin);
+    if (it == keys_.end())
+        return -1;
+    keys = it->second;
+    return 0;
+}
+
+TempFolder::TempFolder()
+{
+    std::string path = (std::filesystem::temp_directory_path() / "vendra_bench.XXXXXX").string();
+    if (mkdtemp(path.data()) != nullptr)
+        path_ = path;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
+
+int PrepareBench(const BenchFleet& fleet, CDataConfig& data)
+{
+    RaiseOpenFileLimit();
+    if (data.LoadAll(fleet.programFolder + "/xml") == 0)
+        return 0;
+    std::cerr << program_invocation_short_name << ": " << data.LastError() << "\n";
+    return -1;
+}
+
+uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world)
+{
+    const std::string config = folder + "/world.json";
+    if (folder.empty() || WriteWorldConfig(fleet, config) != 0) {
+        std::cerr << program_invocation_short_name << ": cannot write the world's configuration\n";
+        return 0;
+    }
+    if (world.Start({fleet.programFolder + "/vendra-world", config}) != 0) {
+        std::cerr << program_invocation_short_name << ": cannot start vendra-world beside the benchmark\n";
+        return 0;
+    }
+    std::string line;
+    while (world.ReadLine(line, kWorldStartMs)) {
+        if (line.rfind(kPortLine, 0) == 0)
+            return static_cast<uint16_t>(std::atoi(line.c_str() + std::string(kPortLine).size()));
+    }
+    std::cerr << program_invocation_short_name << ": vendra-world did not say its port\n";
+    return 0;
+}
