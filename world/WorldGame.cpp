@@ -345,7 +345,9 @@ std::vector<std::pair<uint32_t, Outgoing>> WorldGame::Tick()
             if (s.group.Waiting() || nowMs_ < s.nextArrivalMs)
                 continue;
             Rules(a).NewGroup(s);
-            if (online && s.index == a.shown)
+            // A tycoon's welcome holds the client's view of the store's
+            // customers until it ends, and its end brings the new group.
+            if (online && s.index == a.shown && !s.tycoonGroup.started)
                 pushes.emplace_back(uin, Out(AddGuests(s, s.group, nowMs_)));
         }
         if (nowMs_ >= a.tycoons.refreshMs) {

@@ -219,3 +219,29 @@ TEST_F(WelcomeTest, ATycoonTakesFromAnyShelfAndPaysItsReward)
     client->Send(call);
     EXPECT_EQ(client->Expect<MseStartGroupBuying>()->err(), 6) << "a tycoon comes once";
 }
+
+// The client ends a welcome under the group it was last told of: a group
+// that arrives while a tycoon is welcomed waits for the tycoon's end.
+TEST_F(WelcomeTest, AGroupArrivingDuringATycoonsWelcomeIsToldAfterIt)
+{
+    MceActivetyGuest call;
+    call.set_guestindex(10000004);
+    call.set_pos(0);
+    client->Send(call);
+    const auto tycoon = client->ReadUntil(WorldClient::Command("MseStartGroupBuying"))[0].As<MseAddGuests>();
+    game->Edit(kA, [](WorldAccount& a) {
+        a.Shown().group = {};
+        a.Shown().nextArrivalMs = 0;
+    });
+    for (const auto& [uin, push] : game->Tick())
+        EXPECT_NE(uin, kA) << "told of a new group during the tycoon's welcome";
+
+    client->Send(Report(tycoon.groupid(), {}));
+    for (const auto& packet : client->ReadUntil(WorldClient::Command("MseEndGroupBuying")))
+        EXPECT_NE(packet.command, WorldClient::Command("MseAddGuests"));
+    ASSERT_TRUE(client->Expect<MseActivetyGuest>());
+    const auto next = client->Expect<MseAddGuests>();
+    ASSERT_TRUE(next);
+    EXPECT_GT(next->groupid(), 0);
+    EXPECT_EQ(next->groupid(), Account(kA).Shown().group.groupId);
+}
