@@ -15,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The files go to a folder of their own, removed when the fuzzer ends.
     static const TempDir folder;
     static const std::string path = folder.File("table.xml");
+    static const std::string shelves = [] {
+        const std::string file = folder.File("items.xml");
+        WriteFile(file, "<data><item id=\"101\" type=\"4\" levelupid=\"102\"/>"
+                        "<item id=\"102\" type=\"4\" levelupid=\"103\"/><item id=\"103\" type=\"4\"/></data>");
+        return file;
+    }();
     WriteFile(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
     CDataConfig tables;
@@ -23,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tables.LoadItems(path);
         break;
     case 1:
-        // Promotions complete goods: give them some to complete.
-        tables.LoadItems(FUZZ_DATA_DIR "/items.xml");
+        // Promotions complete goods: a few shelves for them to complete.
+        tables.LoadItems(shelves);
         tables.LoadPromotions(path);
         break;
     default:

@@ -108,6 +108,7 @@ TEST(DataConfigLoad, FileEndingInsideAUtf8SequenceIsNotReadPastItsEnd)
         {open + "\xe8\x8b", -1},
         {open + "\xf0", -1},
         {open + "\xf0\x9f\x8d", -1},
+        {open + "\x01<?\xe6x", -1},
         {whole + "\xf0\x9f", 0},
         {whole + "\xe8", 0},
     };
