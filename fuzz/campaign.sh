@@ -79,8 +79,10 @@ for program in "${targets[@]}"; do
   crashes=$(field "$name" 6)
   total_runs=$(( $(field "$name" 2) + runs ))
   total_seconds=$(( $(field "$name" 3) + seconds ))
-  if [ "$status" -ne 0 ]; then
-    # A crash, hang, leak or out-of-memory: the count starts again.
+  # A crash, hang, leak or out-of-memory leaves an input behind; any other
+  # ending (an interrupted run) only stops the session early.
+  if [ "$status" -ne 0 ] && grep -q "Test unit written to" "$log"; then
+    # The count starts again.
     crashes=$((crashes + 1)); total_runs=0; total_seconds=0
     echo "$name: found a fault, input in $work/crashes/$name/ (log: $log)" >&2
   fi
