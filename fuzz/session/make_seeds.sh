@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the seeds of fuzz_rules from the handler test fixtures: one seed per
-# fixture (the message, then ticks) and one whole round (the initial
+# fixture (the message, then ticks), one whole round (the initial
 # information, the store, then each answer the round waits for, with ticks
-# and clock moves between). Run from anywhere; needs protoc.
+# and clock moves between), a welcome and a tycoon's welcome. Run from
+# anywhere; needs protoc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 fixtures=$root/tests/handlers/fixtures
@@ -25,6 +26,9 @@ message() {
 }
 ticks() { byte 7; byte $(($1 - 1)); }
 seconds() { byte 2; byte "$1"; }
+step() { byte 4; byte "$1"; }
+# setting FIELD VALUE (a small value, little-endian).
+setting() { byte 5; byte "$1"; byte "$2"; byte 0; byte 0; byte 0; }
 minutes() { byte 3; byte "$1"; }
 
 for file in "$fixtures"/*.txtpb; do
@@ -47,3 +51,21 @@ done
   message MseVisit; message MseHelpFriendFake.full; ticks 4
   minutes 3; ticks 2; minutes 30; ticks 4
 } >"$out/round"
+
+# A welcome: a store with apples on a shelf beside the guests' route, guests
+# that want fruit, the round put at its welcome step.
+{
+  message MseMapInfo.store2; message MsePathFind; message MseAddGuests
+  seconds 10; step 19; ticks 1
+  message MseEndGroupBuying.unhappy; ticks 3
+} >"$out/welcome"
+
+# A tycoon's welcome: tycoons on, in the store shown, the round at its
+# tycoon step.
+{
+  setting 5 1; setting 15 2
+  message MsePlayerInfo; message MseMapInfo.store2; message MsePathFind
+  message MseActivetyGuest; message MseIdleBossOnMapInfo
+  step 13; ticks 2
+  message MseEndGroupBuying.tycoon; ticks 4
+} >"$out/tycoon"
