@@ -1,6 +1,7 @@
 #include "config/CGameConfig.h"
 
 #include "base/FileBytes.h"
+#include "base/XmlBytes.h"
 
 #include <tinyxml.h>
 
@@ -162,15 +163,10 @@ int CGameConfig::Load()
 
 int CGameConfig::LoadBytes(std::string_view bytes)
 {
-    // TinyXML steps over a whole UTF-8 sequence without looking for the end
-    // of the text, so a file that ends inside one would make it read past the
-    // buffer; the longest sequence is 4 bytes, and trailing zeros stop it.
-    std::string text(bytes);
-    text.append(3, '\0');
     auto document = std::make_unique<TiXmlDocument>();
-    document->Parse(text.c_str());
-    if (document->Error()) {
-        last_error_ = file_.Path() + ": line " + std::to_string(document->ErrorRow()) + ": " + document->ErrorDesc();
+    std::string reason;
+    if (ParseXmlBytes(bytes, *document, TIXML_DEFAULT_ENCODING, reason) != 0) {
+        last_error_ = file_.Path() + ": " + reason;
         return -1;
     }
     const TiXmlElement* main = document->FirstChildElement("main");

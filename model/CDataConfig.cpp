@@ -2,9 +2,9 @@
 
 #include "base/FileBytes.h"
 #include "base/LeadingNumber.h"
+#include "base/XmlBytes.h"
 
 #include <tinyxml.h>
-
 
 namespace {
 
@@ -40,13 +40,9 @@ int CDataConfig::LoadRecords(const std::string& path, const char* rootName, cons
         lastError_ = path + ": " + reason;
         return -1;
     }
-    // TinyXML steps over a whole UTF-8 sequence without looking for the end
-    // of the text; trailing zeros stop it inside a file that ends in one.
-    text.append(3, '\0');
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) {
-        lastError_ = path + ": line " + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc();
+    if (ParseXmlBytes(text, document, TIXML_ENCODING_UTF8, reason) != 0) {
+        lastError_ = path + ": " + reason;
         return -1;
     }
     const TiXmlElement* root = document.FirstChildElement(rootName);

@@ -50,8 +50,9 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Dependencies the engine sets after construction; each may stay null
-    // (no connection: requests are framed but go nowhere).
+    // Dependencies the engine sets after construction. The connection may
+    // stay null (requests are framed but go nowhere); the settings may not
+    // once server messages arrive, since the rules read them.
     void SetConnection(CSocketComm* connection) { connection_ = connection; }
     void SetSettings(AccountSettings* settings) { settings_ = settings; }
     void SetClock(IClock* clock) { clock_ = clock; }

@@ -3,8 +3,7 @@
 // the check and the dispatcher directly, so that headers the reader would
 // never deliver reach them too.
 
-#include "model/CDataConfig.h"
-#include "session/GameSession.h"
+#include "fuzz/support/FuzzSession.h"
 #include "session/PacketCheck.h"
 #include "net/PacketHeader.h"
 #include "net/PacketCutter.h"
@@ -15,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 70000)
         return 0;
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    FuzzSession rig;
+    GameSession& session = *rig.session;
     // The store switch answer is routed only at this step: cover both ways.
     session.round_step = size % 2 == 0 ? kStepAwaitSelectMap : 0;
 

@@ -13,68 +13,6 @@
 #include <fstream>
 #include <sstream>
 
-void RecordingPages::ShowPlayer(const MsePlayerInfo& p, int index)
-{
-    calls.push_back("ShowPlayer");
-    player = p;
-    storeIndex = index;
-}
-
-void RecordingPages::ShowScene(const MseMapInfo& s)
-{
-    calls.push_back("ShowScene");
-    scene = s;
-}
-
-void RecordingPages::ShowCurrentStore(int index)
-{
-    calls.push_back("ShowCurrentStore");
-    storeIndex = index;
-}
-
-void RecordingPages::ShowCustomers(const MseAddGuests& c, int index)
-{
-    calls.push_back("ShowCustomers");
-    customers = c;
-    storeIndex = index;
-}
-
-void RecordingPages::ShowBag(const MseBagInfo& b)
-{
-    calls.push_back("ShowBag");
-    bag = b;
-}
-
-void RecordingPages::ShowFriends(const std::vector<FriendEntry>& f)
-{
-    calls.push_back("ShowFriends");
-    friends = f;
-}
-
-void RecordingPages::ShowEvents(const std::vector<TimedEvent>& e)
-{
-    calls.push_back("ShowEvents");
-    events = e;
-}
-
-void RecordingPages::ShowQueue(const MseShelfLevelUpList& q)
-{
-    calls.push_back("ShowQueue");
-    queue = q;
-}
-
-void RecordingPages::ShowTycoons(const MseActivetyGuest& t)
-{
-    calls.push_back("ShowTycoons");
-    tycoons = t;
-}
-
-void RecordingPages::ShowFriendPoints(const MseFriendPointInfo& info)
-{
-    calls.push_back("ShowFriendPoints");
-    friendPoints = info;
-}
-
 void HandlerPanel::AppendLog(const std::string& text)
 {
     RecordingPanel::AppendLog(text);

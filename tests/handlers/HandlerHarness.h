@@ -9,6 +9,7 @@
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
+#include "tests/support/RecordingPages.h"
 #include "tests/support/RecordingPanel.h"
 
 #include <MsePacket.pb.h>
@@ -16,34 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Keeps a copy of what each page update received.
-class RecordingPages : public IAccountPages {
-public:
-    void ShowPlayer(const MsePlayerInfo& player, int storeIndex) override;
-    void ShowScene(const MseMapInfo& scene) override;
-    void ShowCurrentStore(int storeIndex) override;
-    void ShowCustomers(const MseAddGuests& customers, int storeIndex) override;
-    void ShowBag(const MseBagInfo& bag) override;
-    void ShowFriends(const std::vector<FriendEntry>& friends) override;
-    void ShowEvents(const std::vector<TimedEvent>& events) override;
-    void ShowQueue(const MseShelfLevelUpList& queue) override;
-    void ShowTycoons(const MseActivetyGuest& tycoons) override;
-    void ShowFriendPoints(const MseFriendPointInfo& info) override;
-
-    // Names of the updates in call order, e.g. "ShowScene".
-    std::vector<std::string> calls;
-    MsePlayerInfo player;
-    MseMapInfo scene;
-    MseAddGuests customers;
-    MseBagInfo bag;
-    MseShelfLevelUpList queue;
-    MseActivetyGuest tycoons;
-    MseFriendPointInfo friendPoints;
-    std::vector<FriendEntry> friends;
-    std::vector<TimedEvent> events;
-    int storeIndex = -100;
-};
 
 // Also records the statistics line, the pauses and, for each log line, how
 // many requests had been sent when it was written.

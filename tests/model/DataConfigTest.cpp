@@ -1,5 +1,7 @@
 #include "model/CDataConfig.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -88,6 +90,35 @@ TEST(DataConfigLoad, FileWithoutExpectedRootLoadsEmptyWithoutError)
     EXPECT_EQ(data.LastError(), "");
     EXPECT_TRUE(data.GoodsTable().empty());
     EXPECT_TRUE(data.SpecialGuestTable().empty());
+}
+
+TEST(DataConfigLoad, FileEndingInsideAUtf8SequenceIsNotReadPastItsEnd)
+{
+    // Cut after the first byte of a 2-, 3- and 4-byte sequence and one byte
+    // short of the end, inside an attribute and after the document; the
+    // address sanitizer leg sees any read past the file's bytes.
+    const TempDir folder;
+    const std::string open = "<data><item id=\"7\" name=\"";
+    const std::string whole = "<data><item id=\"7\"/></data>";
+    const struct {
+        std::string bytes;
+        int result;
+    } cases[] = {
+        {open + "\xc3", -1},
+        {open + "\xe8\x8b", -1},
+        {open + "\xf0", -1},
+        {open + "\xf0\x9f\x8d", -1},
+        {open + "\x01<?\xe6x", -1},
+        {whole + "\xf0\x9f", 0},
+        {whole + "\xe8", 0},
+    };
+    for (const auto& [bytes, result] : cases) {
+        SCOPED_TRACE(bytes);
+        WriteFile(folder.File("items.xml"), bytes);
+        CDataConfig data;
+        EXPECT_EQ(data.LoadItems(folder.File("items.xml")), result) << data.LastError();
+        EXPECT_EQ(data.FindGoods(7) != nullptr, result == 0);
+    }
 }
 
 TEST(DataConfigLoad, LookupsOfMissingIdsGiveEmptyRecordsAndNeverInsert)

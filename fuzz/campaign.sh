@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# A fuzzing campaign over several sessions: runs every fuzz target (or the
+# ones named) one after the other on one core, each for a time or a number
+# of runs, with its corpus, and prints one row per target. Not part of the
+# test command.
+#
+#   fuzz/campaign.sh [-t SECONDS | -r RUNS] [target...]     (default -t 600)
+#
+# Targets are named as their programs (fuzz_rules) or without the prefix.
+# The committed seeds (fuzz/corpus/<name>) are only read; new inputs, crash
+# inputs and the cumulative table (campaign/table.csv) stay in the fuzzing
+# build folder, so the runs of each target add up over sessions. A crash
+# ends the target's session: fix it, keep the minimized input as a seed,
+# and the target's count starts again from zero at its next session.
+# Set KESTRUNE_BUILD_WRAP to a command that the build runs under (a lock,
+# nice) on a shared machine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+budget=(-max_total_time=600)
+while getopts "t:r:" option; do
+  case $option in
+    t) budget=(-max_total_time="$OPTARG") ;;
+    r) budget=(-runs="$OPTARG") ;;
+    *) echo "usage: $0 [-t SECONDS | -r RUNS] [target...]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+build=build-fuzz
+work=$build/campaign
+table=$work/table.csv
+wrap=(${KESTRUNE_BUILD_WRAP:-})
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ "${wrap[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVENDRA_SANITIZE=fuzzer -DVENDRA_BUILD_FUZZ=ON -DVENDRA_BUILD_TESTS=OFF -DVENDRA_BUILD_BENCH=OFF >/dev/null || exit 1
+fi
+"${wrap[@]}" cmake --build "$build" -j 1 >/dev/null || { echo "the fuzz targets do not build" >&2; exit 1; }
+
+targets=()
+for name in "${@:-}"; do
+  [ -n "$name" ] && targets+=("$build/bin/fuzz_${name#fuzz_}")
+done
+[ ${#targets[@]} -gt 0 ] || targets=("$build"/bin/fuzz_*)
+
+mkdir -p "$work"
+[ -f "$table" ] || echo "target,runs,seconds,cov,ft,crashes" >"$table"
+
+# field TARGET COLUMN: the target's cumulative figure, 0 when it has none.
+field() {
+  awk -F, -v t="$1" -v c="$2" '$1 == t { v = $c } END { print v + 0 }' "$table"
+}
+
+# The last value that libFuzzer printed for a name ("cov:", "ft:", ...).
+last_figure() {
+  grep -oE "$2 [0-9]+" "$1" | tail -1 | awk '{ print $2 + 0 }'
+}
+
+printf "%-20s %12s %9s %7s %7s %8s\n" target runs runs/s cov ft crashes
+for program in "${targets[@]}"; do
+  [ -x "$program" ] || { echo "no such target: $program" >&2; continue; }
+  name=$(basename "$program")
+  seeds=fuzz/corpus/${name#fuzz_}
+  corpus=$work/corpus/$name
+  log=$work/$name.log
+  mkdir -p "$corpus" "$work/crashes/$name"
+  start=$(date +%s)
+  # One worker, one core: libFuzzer's default; the -timeout catches hangs.
+  nice -n 15 "$program" "${budget[@]}" -max_len=70000 -timeout=30 -print_final_stats=1 \
+    -artifact_prefix="$work/crashes/$name/" "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1
+  status=$?
+  seconds=$(( $(date +%s) - start ))
+  runs=$(last_figure "$log" "stat::number_of_executed_units:")
+  [ "$runs" -gt 0 ] || runs=$(grep -oE "^#[0-9]+" "$log" | tail -1 | tr -d '#')
+  runs=${runs:-0}
+  cov=$(last_figure "$log" "cov:")
+  ft=$(last_figure "$log" "ft:")
+  crashes=$(field "$name" 6)
+  total_runs=$(( $(field "$name" 2) + runs ))
+  total_seconds=$(( $(field "$name" 3) + seconds ))
+  # A crash, hang, leak or out-of-memory leaves an input behind; any other
+  # ending (an interrupted run) only stops the session early.
+  if [ "$status" -ne 0 ] && grep -q "Test unit written to" "$log"; then
+    # The count starts again.
+    crashes=$((crashes + 1)); total_runs=0; total_seconds=0
+    echo "$name: found a fault, input in $work/crashes/$name/ (log: $log)" >&2
+  fi
+  grep -v "^$name," "$table" >"$table.new"
+  echo "$name,$total_runs,$total_seconds,$cov,$ft,$crashes" >>"$table.new"
+  mv "$table.new" "$table"
+  rate=$(( seconds > 0 ? runs / seconds : runs ))
+  printf "%-20s %12s %9s %7s %7s %8s\n" "$name" "$total_runs" "$rate" "$cov" "$ft" "$crashes"
+done
