@@ -173,12 +173,14 @@ class UnresolvedHostE2E : public LoggedE2E {};
 
 TEST_F(UnresolvedHostE2E, AReconnectionRetriesUntilTheNameResolvesAgain)
 {
-    std::atomic<bool> resolves{true};
+    // The first connection's lookup resolves; the name is gone from then on
+    // until the test brings it back, however late the test thread runs.
+    std::atomic<bool> resolvesAgain{false};
     std::atomic<int> lookups{0};
     Player& p = NewPlayer(kUin);
     p.resolve = [&](const std::string& host, std::string& ip) {
-        ++lookups;
-        if (host != "game-proxy.test" || !resolves)
+        const int lookup = ++lookups;
+        if (host != "game-proxy.test" || (lookup > 1 && !resolvesAgain))
             return -1;
         ip = "127.0.0.1";
         return 0;
@@ -190,10 +192,8 @@ TEST_F(UnresolvedHostE2E, AReconnectionRetriesUntilTheNameResolvesAgain)
     BindEngine(p, "skey", endpoints, data, keys.get());
     world->Faults().Set(kUin, {.dropAfterPackets = 40, .oneConnection = true});
     StartEngines();
-    ASSERT_TRUE(WaitFor([&] { return p.panel.Count(kReconnecting) == 1; }));
-    resolves = false;
     ASSERT_TRUE(WaitFor([&] { return p.panel.Count("重新连接失败，10秒后第2次重试...") == 1; }));
-    resolves = true;
+    resolvesAgain = true;
     ASSERT_TRUE(WaitFor([&] { return RoundsEnded(p) >= 1; }));
 
     EXPECT_TRUE(InOrder(p, {kSessionStart, "与服务器通信正常", kReconnecting, "重新连接失败，5秒后第1次重试...",
