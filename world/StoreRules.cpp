@@ -3,6 +3,8 @@
 #include "world/Welcome.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 namespace world {
@@ -27,6 +29,14 @@ constexpr int kMaxWelcomePackets = 64;
 constexpr int kExpPerGuest = 5;
 constexpr int kTycoonNeeds = 2;
 constexpr int kOfferedTycoons = 3;
+
+// The game's figures are 32-bit fields of its messages: a gain stops at
+// the top instead of wrapping round to a debt.
+int AddCapped(int value, int gain)
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + gain, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
 
 } // namespace
 
@@ -257,9 +267,9 @@ void StoreRules::EndGroupBuying(const MceEndGroupBuyingEx& m, Replies& out)
 
 void StoreRules::Gain(int exp, int praise, int gold)
 {
-    a_.exp += exp;
-    a_.praise += praise;
-    a_.gold += gold;
+    a_.exp = AddCapped(a_.exp, exp);
+    a_.praise = AddCapped(a_.praise, praise);
+    a_.gold = AddCapped(a_.gold, gold);
     while (a_.exp >= ExpForLevel(a_.level + 1))
         ++a_.level;
 }

@@ -3,6 +3,7 @@
 #include <google/protobuf/io/coded_stream.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace world {
 
@@ -11,9 +12,9 @@ int SecondsUntil(int64_t whenMs, int64_t nowMs)
     return whenMs <= nowMs ? 0 : static_cast<int>((whenMs - nowMs + 999) / 1000);
 }
 
-int ExpForLevel(int level)
+int64_t ExpForLevel(int level)
 {
-    return 100 * level * level;
+    return int64_t{100} * level * level;
 }
 
 MsePlayerInfo PlayerInfo(const WorldAccount& a, int64_t nowMs)
@@ -22,7 +23,7 @@ MsePlayerInfo PlayerInfo(const WorldAccount& a, int64_t nowMs)
     m.set_name(a.name);
     m.set_level(a.level);
     m.set_exp(a.exp);
-    m.set_expmax(ExpForLevel(a.level + 1));
+    m.set_expmax(static_cast<int>(std::min<int64_t>(ExpForLevel(a.level + 1), std::numeric_limits<int>::max())));
     m.set_money(a.gold);
     m.set_totalmoney(a.gold);
     m.set_publicpraise(a.praise);

@@ -8,6 +8,7 @@
 
 #include "MsePacket.pb.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ Outgoing Out(const Message& m)
 
 // Seconds from now until a time, never negative.
 int SecondsUntil(int64_t whenMs, int64_t nowMs);
-int ExpForLevel(int level);
+// Beyond 32 bits from level 4635 on.
+int64_t ExpForLevel(int level);
 
 MsePlayerInfo PlayerInfo(const WorldAccount& a, int64_t nowMs);
 MseBagInfo BagInfo(const WorldAccount& a);

@@ -1,5 +1,7 @@
 #include "WorldFixture.h"
 
+#include <limits>
+
 using namespace world;
 
 namespace {
@@ -88,6 +90,35 @@ TEST_F(WelcomeTest, PossiblePurchasesThatCoverEveryNeedArePerfect)
     ASSERT_TRUE(next);
     EXPECT_EQ(next->groupid(), 0);
     EXPECT_EQ(next->nexttime(), kGroupIntervalSeconds);
+}
+
+TEST_F(WelcomeTest, GoldExperienceAndPraiseStopAtTheTopOfTheirFields)
+{
+    constexpr int kTop = std::numeric_limits<int>::max();
+    game->Edit(kA, [](WorldAccount& a) {
+        a.gold = kTop - 3;
+        a.exp = kTop - 3;
+        a.praise = kTop - 1;
+    });
+    const auto ended = Welcome({Purchase(1, Front(fruit), fruit, 2, 100), Purchase(2, Front(fruit), fruit, 3, 200),
+                                Purchase(2, Front(other), other, 2, 300)});
+    EXPECT_EQ(ended.guestfeel(), 2);
+    EXPECT_EQ(ended.totalgold(), kTop);
+    EXPECT_EQ(ended.exp(), kTop);
+    EXPECT_EQ(ended.publicpraise(), kTop);
+    // The highest level whose threshold a 32-bit figure reaches.
+    EXPECT_EQ(ended.level(), 4634);
+    EXPECT_EQ(Account(kA).gold, kTop);
+    // Rich is still able to pay.
+    MceBuyGood buy;
+    ::BuyGood* b = buy.add_actions();
+    b->set_typeid_(30001);
+    b->set_num(1);
+    client->Send(buy);
+    const auto bought = client->Expect<MseBuyGood>();
+    ASSERT_TRUE(bought);
+    EXPECT_TRUE(bought->succ());
+    EXPECT_EQ(bought->money(), kTop - catalog.Goods(30001)->price);
 }
 
 TEST_F(WelcomeTest, ImpossiblePurchasesLeaveCustomersUnsatisfied)
