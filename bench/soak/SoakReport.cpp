@@ -20,6 +20,7 @@ struct Figure {
 
 constexpr Figure kFigures[] = {
     {"client resident KiB", &ProcessSample::residentKb, &SoakSample::client, 0},
+    {"client heap KiB", &ProcessSample::heapInUseKb, &SoakSample::client, 0},
     {"client threads", &ProcessSample::threads, &SoakSample::client, 1},
     {"client open files", &ProcessSample::openFiles, &SoakSample::client, 1},
     {"world resident KiB", &ProcessSample::residentKb, &SoakSample::world, 0},
@@ -91,7 +92,7 @@ Trend FitTrend(const std::vector<double>& days, const std::vector<double>& value
 
 void PrintHeader(std::ostream& out)
 {
-    out << "   day  hour |    client KiB  thr  files |     world KiB  thr  files |  rounds  perfect  imperfect  "
+    out << "   day  hour |    client KiB   heap KiB  thr  files |     world KiB  thr  files |  rounds  perfect  imperfect  "
            "reconnect  timeouts | real-s\n";
 }
 
@@ -102,8 +103,9 @@ void PrintRow(std::ostream& out, const SoakSample& s, const SoakSample* previous
     const long imperfect = (c.welcomes - c.perfect) - (before.welcomes - before.perfect);
     char line[320];
     std::snprintf(line, sizeof line,
-                  "%6.2f  %4d | %13ld  %3ld  %5ld | %13ld  %3ld  %5ld | %6ld  %7ld  %9ld  %9ld  %8ld | %6.0f\n",
-                  s.hour / kHoursPerDay, s.hour, s.client.residentKb, s.client.threads, s.client.openFiles,
+                  "%6.2f  %4d | %13ld  %9ld  %3ld  %5ld | %13ld  %3ld  %5ld | %6ld  %7ld  %9ld  %9ld  %8ld | %6.0f\n",
+                  s.hour / kHoursPerDay, s.hour, s.client.residentKb, s.client.heapInUseKb, s.client.threads,
+                  s.client.openFiles,
                   s.world.residentKb, s.world.threads, s.world.openFiles, c.roundsEnded - before.roundsEnded,
                   c.perfect - before.perfect, imperfect, c.connectionsLost - before.connectionsLost,
                   c.waitTimeouts - before.waitTimeouts, s.realSeconds);

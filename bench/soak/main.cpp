@@ -3,7 +3,8 @@
 // runs the accounts headless in this process, with their activity logs
 // written as the program writes them, and runs both on a clock sped up by
 // the same factor. Every game hour it samples the resident memory, threads
-// and open files of this process (the client) and of the world; it prints a
+// and open files of this process (the client) and of the world, and the
+// client's heap in use (what its allocator has handed out); it prints a
 // row per game day (per game hour with --verbose), then the trend of each
 // figure per game day after the warm-up, and what the accounts played.
 //

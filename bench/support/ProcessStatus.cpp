@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <system_error>
 
@@ -39,7 +40,13 @@ long StatusField(const std::string& name, pid_t pid)
 
 ProcessSample SampleProcess(pid_t pid)
 {
-    return {StatusField("VmRSS", pid), StatusField("Threads", pid), OpenFileCount(pid)};
+    ProcessSample sample{StatusField("VmRSS", pid), StatusField("Threads", pid), OpenFileCount(pid)};
+    if (pid == 0) {
+        // Summed over every arena, with the blocks mapped on their own.
+        const struct mallinfo2 heap = mallinfo2();
+        sample.heapInUseKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    }
+    return sample;
 }
 
 double OwnCpuSeconds()

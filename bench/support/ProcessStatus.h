@@ -14,6 +14,10 @@ struct ProcessSample {
     long residentKb = -1;
     long threads = -1;
     long openFiles = -1;
+    // What the allocator has handed out and not had back; only known of
+    // this process (-1 for another). Resident memory that grows while this
+    // stays flat is the allocator keeping freed pages, not a leak.
+    long heapInUseKb = -1;
 };
 
 // pid 0: this process.
