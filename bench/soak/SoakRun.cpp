@@ -49,6 +49,9 @@ int Play(const SoakOptions& o, const CDataConfig& data, ChildProcess& world, uin
     const int64_t start = clock.NowMs();
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
+    // Room for every sample at once, so that the soak's own list does not
+    // show as the client's growth.
+    result.samples.reserve(o.days * 24 + 1);
     for (int hour = 0; hour <= o.days * 24; ++hour) {
         if (!SleepUntil(clock, start + hour * kHourMs))
             break;
