@@ -12,6 +12,8 @@
 # build folder, so the runs of each target add up over sessions. A crash
 # ends the target's session: fix it, keep the minimized input as a seed,
 # and the target's count starts again from zero at its next session.
+# A fault counts only when its input fails again run on its own, with the
+# sanitizer's full report (allocation stacks included) in the target's log.
 # Set KESTRUNE_BUILD_WRAP to a command that the build runs under (a lock,
 # nice) on a shared machine.
 set -uo pipefail
@@ -67,8 +69,13 @@ for program in "${targets[@]}"; do
   mkdir -p "$corpus" "$work/crashes/$name"
   start=$(date +%s)
   # One worker, one core: libFuzzer's default; the -timeout catches hangs.
-  nice -n 15 "$program" "${budget[@]}" -max_len=70000 -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$work/crashes/$name/" "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1
+  # The sanitizer keeps no allocation stacks here: the recursive readers
+  # give almost every input new ones, and their store, never freed, grew by
+  # about a kilobyte a run until the process met libFuzzer's memory limit.
+  before=$(ls "$work/crashes/$name" | wc -l)
+  ASAN_OPTIONS=malloc_context_size=0 nice -n 15 "$program" "${budget[@]}" -max_len=70000 -timeout=30 \
+    -print_final_stats=1 -artifact_prefix="$work/crashes/$name/" "$corpus" \
+    $( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1
   status=$?
   seconds=$(( $(date +%s) - start ))
   runs=$(last_figure "$log" "stat::number_of_executed_units:")
@@ -81,10 +88,16 @@ for program in "${targets[@]}"; do
   total_seconds=$(( $(field "$name" 3) + seconds ))
   # A crash, hang, leak or out-of-memory leaves an input behind; any other
   # ending (an interrupted run) only stops the session early.
-  if [ "$status" -ne 0 ] && grep -q "Test unit written to" "$log"; then
-    # The count starts again.
-    crashes=$((crashes + 1)); total_runs=0; total_seconds=0
-    echo "$name: found a fault, input in $work/crashes/$name/ (log: $log)" >&2
+  if [ "$status" -ne 0 ] && [ "$(ls "$work/crashes/$name" | wc -l)" -gt "$before" ]; then
+    input=$(ls -t "$work/crashes/$name"/* | head -1)
+    echo "--- the input run on its own:" >>"$log"
+    if "$program" -timeout=30 "$input" >>"$log" 2>&1; then
+      echo "$name: the session stopped on an input that passes on its own ($input, log: $log)" >&2
+    else
+      # The count starts again.
+      crashes=$((crashes + 1)); total_runs=0; total_seconds=0
+      echo "$name: found a fault, input in $work/crashes/$name/ (log: $log)" >&2
+    fi
   fi
   grep -v "^$name," "$table" >"$table.new"
   echo "$name,$total_runs,$total_seconds,$cov,$ft,$crashes" >>"$table.new"
