@@ -65,7 +65,15 @@ int GameSession::OnMseSetGood(const uint8_t* body, int length)
             inBag->second.set_count(Wrap32(int64_t{inBag->second.count()} - request.num()));
         int32_t level = 0;
         if (ItemOnMap* shelf = state.FindShelf(request.shelfid())) {
-            shelf->set_goodscount(Wrap32(int64_t{shelf->goodscount()} + request.num()));
+            // Other goods than the shelf's were put up in their place (the
+            // restock asked for room for a full shelf): the shelf now holds
+            // only them, and welcomes must offer them, not the old ones.
+            if (shelf->goodsid() == request.typeid_()) {
+                shelf->set_goodscount(Wrap32(int64_t{shelf->goodscount()} + request.num()));
+            } else {
+                shelf->set_goodsid(request.typeid_());
+                shelf->set_goodscount(request.num());
+            }
             level = ShelfLevel(shelf->propid());
         }
         Log().Write(Format("【补货成功】！ 给 %d级【%s】 补充了 %d 个【%s】", level,

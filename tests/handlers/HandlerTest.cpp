@@ -162,7 +162,19 @@ const HandlerCase kCases[] = {
          EXPECT_EQ(h.session.pending_restocks, 0);
          EXPECT_TRUE(h.session.restock_queue.empty());
          EXPECT_EQ(h.session.state.bag.count(30301), 0u) << "goods not in the bag stay out of it";
+         EXPECT_EQ(Item(h, "s2").goodsid(), 30301) << "the empty shelf holds what was put up";
          EXPECT_EQ(Item(h, "s2").goodscount(), 5);
+     }},
+    {"restock with better goods replaces the shelf's", {{"MseSetGood", "MseSetGood.ok"}}, 11,
+     [](HandlerHarness& h) {
+         InStore2(h);
+         h.session.restock_queue = {Restock("s1", 30002, 100)};
+         h.session.pending_restocks = 1;
+     },
+     {"【补货成功】！ 给 3级【水果货架】 补充了 100 个【香蕉】"}, 12, {},
+     [](HandlerHarness& h) {
+         EXPECT_EQ(Item(h, "s1").goodsid(), 30002);
+         EXPECT_EQ(Item(h, "s1").goodscount(), 100) << "the 10 apples are no longer on it";
      }},
     {"restock of an unknown shelf, then a failed one", {{"MseSetGood", "MseSetGood.ok"}, {"MseSetGood", "MseSetGood.failed"}},
      11,
