@@ -14,9 +14,11 @@ struct ProcessSample {
     long residentKb = -1;
     long threads = -1;
     long openFiles = -1;
-    // What the allocator has handed out and not had back; only known of
-    // this process (-1 for another). Resident memory that grows while this
-    // stays flat is the allocator keeping freed pages, not a leak.
+    // What the allocator has handed out and not had back, with the freed
+    // chunks that its per-thread caches keep for reuse (a few hundred KiB
+    // at most a thread); only known of this process (-1 for another).
+    // Resident memory that grows while this stays flat is the allocator
+    // keeping freed pages, not a leak.
     long heapInUseKb = -1;
 };
 
