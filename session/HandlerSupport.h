@@ -1,7 +1,8 @@
 #pragma once
 // Pieces that the server message handlers share.
 
-#include <algorithm>
+#include "base/Int32.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,15 +23,3 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // "【name +num】", the way rewards and goods are listed in result lines.
 std::string ItemText(const std::string& name, int32_t num);
 
-// Sums of server numbers wrap around in 32 bits instead of overflowing.
-inline int32_t Wrap32(int64_t value)
-{
-    return static_cast<int32_t>(value);
-}
-
-// Differences that a rule goes on with stay at the nearest 32-bit value, so
-// that an absurd server number cannot turn a shortfall into a surplus.
-inline int32_t Clamp32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}

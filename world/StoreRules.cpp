@@ -2,9 +2,10 @@
 
 #include "world/Welcome.h"
 
+#include "base/Int32.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <set>
 
 namespace world {
@@ -30,13 +31,6 @@ constexpr int kExpPerGuest = 5;
 constexpr int kTycoonNeeds = 2;
 constexpr int kOfferedTycoons = 3;
 
-// The game's figures are 32-bit fields of its messages: a gain stops at
-// the top instead of wrapping round to a debt.
-int AddCapped(int value, int gain)
-{
-    return static_cast<int>(std::clamp<int64_t>(int64_t{value} + gain, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -267,9 +261,11 @@ void StoreRules::EndGroupBuying(const MceEndGroupBuyingEx& m, Replies& out)
 
 void StoreRules::Gain(int exp, int praise, int gold)
 {
-    a_.exp = AddCapped(a_.exp, exp);
-    a_.praise = AddCapped(a_.praise, praise);
-    a_.gold = AddCapped(a_.gold, gold);
+    // A gain stops at the top of the message field instead of wrapping
+    // round to a debt.
+    a_.exp = Clamp32(int64_t{a_.exp} + exp);
+    a_.praise = Clamp32(int64_t{a_.praise} + praise);
+    a_.gold = Clamp32(int64_t{a_.gold} + gold);
     while (a_.exp >= ExpForLevel(a_.level + 1))
         ++a_.level;
 }

@@ -1,9 +1,10 @@
 #include "world/WorldMessages.h"
 
+#include "base/Int32.h"
+
 #include <google/protobuf/io/coded_stream.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace world {
 
@@ -23,7 +24,7 @@ MsePlayerInfo PlayerInfo(const WorldAccount& a, int64_t nowMs)
     m.set_name(a.name);
     m.set_level(a.level);
     m.set_exp(a.exp);
-    m.set_expmax(static_cast<int>(std::min<int64_t>(ExpForLevel(a.level + 1), std::numeric_limits<int>::max())));
+    m.set_expmax(Clamp32(ExpForLevel(a.level + 1)));
     m.set_money(a.gold);
     m.set_totalmoney(a.gold);
     m.set_publicpraise(a.praise);

@@ -105,8 +105,8 @@ void PrintRow(std::ostream& out, const SoakSample& s, const SoakSample* previous
     std::snprintf(line, sizeof line,
                   "%6.2f  %4d | %13ld  %9ld  %3ld  %5ld | %13ld  %3ld  %5ld | %6ld  %7ld  %9ld  %9ld  %8ld | %6.0f\n",
                   s.hour / kHoursPerDay, s.hour, s.client.residentKb, s.client.heapInUseKb, s.client.threads,
-                  s.client.openFiles,
-                  s.world.residentKb, s.world.threads, s.world.openFiles, c.roundsEnded - before.roundsEnded,
+                  s.client.openFiles, s.world.residentKb, s.world.threads, s.world.openFiles,
+                  c.roundsEnded - before.roundsEnded,
                   c.perfect - before.perfect, imperfect, c.connectionsLost - before.connectionsLost,
                   c.waitTimeouts - before.waitTimeouts, s.realSeconds);
     out << line;
