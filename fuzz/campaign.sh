@@ -83,6 +83,10 @@ for program in "${targets[@]}"; do
   runs=${runs:-0}
   cov=$(last_figure "$log" "cov:")
   ft=$(last_figure "$log" "ft:")
+  # Two campaigns may run side by side, one a core: the table is read and
+  # written under a lock.
+  exec {lock}>"$table.lock"
+  flock "$lock"
   crashes=$(field "$name" 6)
   total_runs=$(( $(field "$name" 2) + runs ))
   total_seconds=$(( $(field "$name" 3) + seconds ))
@@ -102,6 +106,7 @@ for program in "${targets[@]}"; do
   grep -v "^$name," "$table" >"$table.new"
   echo "$name,$total_runs,$total_seconds,$cov,$ft,$crashes" >>"$table.new"
   mv "$table.new" "$table"
+  exec {lock}>&-
   rate=$(( seconds > 0 ? runs / seconds : runs ))
   printf "%-20s %12s %9s %7s %7s %8s\n" "$name" "$total_runs" "$rate" "$cov" "$ft" "$crashes"
 done
