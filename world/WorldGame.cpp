@@ -23,10 +23,19 @@ bool Parse(const std::string& body, Message& m)
     return m.ParseFromString(body);
 }
 
+// The steady reading comes first: a pause between the two readings then
+// puts the world's time ahead of the wall it started on, never behind it
+// (on a sped-up clock a pause of a millisecond is minutes of world time).
+int64_t WallAtSteadyZero(IClock& clock)
+{
+    const int64_t steady = clock.SteadyMs();
+    return clock.NowMs() - steady;
+}
+
 } // namespace
 
 WorldGame::WorldGame(WorldCatalog catalog, IClock& clock, Figures& figures)
-    : catalog_(std::move(catalog)), clock_(clock), figures_(figures), wallAtSteadyZero_(clock.NowMs() - clock.SteadyMs())
+    : catalog_(std::move(catalog)), clock_(clock), figures_(figures), wallAtSteadyZero_(WallAtSteadyZero(clock))
 {
 }
 
