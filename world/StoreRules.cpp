@@ -31,7 +31,6 @@ constexpr int kExpPerGuest = 5;
 constexpr int kTycoonNeeds = 2;
 constexpr int kOfferedTycoons = 3;
 
-
 } // namespace
 
 void StoreRules::BuyGood(const MceBuyGood& m, Replies& out)
