@@ -19,7 +19,8 @@ struct TimedEvent {
     int32_t due_time = 0;
     std::string text;
     int key = 0;
-    // When it is served, in seconds of the clock's monotonic reading: a
-    // wall step must neither hold the queue back nor serve it all at once.
-    int64_t due_steady = 0;
+    // When it is served, in milliseconds of the clock's monotonic reading:
+    // a wall step must neither hold the queue back nor serve it all at once,
+    // and whole seconds would serve it up to a second early.
+    int64_t due_steady_ms = 0;
 };

@@ -140,7 +140,7 @@ public:
         int64_t time = 0;
         bool progressed = false;
     } step_watch;
-    int64_t last_switch_time = 0;
+    int64_t last_switch_ms = 0;
     WelcomeStats welcome_stats;
     int group_guest_count = 0;
     int scene_index = -1;
@@ -155,7 +155,7 @@ public:
     // the friends would double what a long friend list costs.
     std::vector<std::string> visit_list;
     size_t visit_cursor = 0;
-    // Ascending due_steady; equal times keep their insertion order.
+    // Ascending due_steady_ms; equal times keep their insertion order.
     std::vector<TimedEvent> events;
 
     const CDataConfig& GameData() const { return game_data_; }
@@ -166,6 +166,7 @@ public:
     IAccountPages& Pages() const { return *pages_; }
 
     int64_t SteadySeconds() const;
+    int64_t SteadyMs() const;
     // All of have_player, have_scene, have_bag, have_prices, have_unlock.
     bool ReceivedInitialInfo() const;
     // Queues an event due delay seconds from now. It replaces the pending

@@ -50,6 +50,11 @@ int64_t GameSession::SteadySeconds() const
     return clock_ != nullptr ? clock_->SteadySeconds() : 0;
 }
 
+int64_t GameSession::SteadyMs() const
+{
+    return clock_ != nullptr ? clock_->SteadyMs() : 0;
+}
+
 bool GameSession::ReceivedInitialInfo() const
 {
     return have_player && have_scene && have_bag && have_prices && have_unlock;
@@ -59,11 +64,11 @@ void GameSession::AddTimedEvent(int type, const std::string& text, int delay, in
 {
     // Protocol times are 32-bit: the due time is truncated like them.
     const int64_t wall = clock_ != nullptr ? clock_->NowSeconds() : 0;
-    TimedEvent event{type, static_cast<int32_t>(wall + delay), text, key, SteadySeconds() + delay};
+    TimedEvent event{type, static_cast<int32_t>(wall + delay), text, key, SteadyMs() + int64_t{delay} * 1000};
     std::erase_if(events, [&event](const TimedEvent& pending) { return Replaces(event, pending); });
     // After every event due at the same time or earlier: a stable order.
-    auto position = std::upper_bound(events.begin(), events.end(), event.due_steady,
-        [](int64_t due, const TimedEvent& pending) { return due < pending.due_steady; });
+    auto position = std::upper_bound(events.begin(), events.end(), event.due_steady_ms,
+        [](int64_t due, const TimedEvent& pending) { return due < pending.due_steady_ms; });
     events.insert(position, std::move(event));
     RedrawEventPage();
 }

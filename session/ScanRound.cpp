@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int64_t kWaitTimeoutSeconds = 120;
-constexpr int64_t kStoreSwitchSpacingSeconds = 12;
+constexpr int64_t kStoreSwitchSpacingMs = 12'000;
 constexpr int32_t kDailyGiftPopUp = 4;
 
 enum EventType { kEndGroupBuying = 1, kWorkerRested = 2, kCustomersArrive = 3, kTycoonRefresh = 4 };
@@ -109,10 +109,12 @@ void GameSession::StepSwitchStore()
         round_step = kStepBuildVisitList;
         return;
     }
-    const int64_t now = SteadySeconds();
-    if (now - last_switch_time < kStoreSwitchSpacingSeconds)
+    // Counted in milliseconds: whole seconds would let two switches come
+    // as little as 11 s apart.
+    const int64_t now = SteadyMs();
+    if (now - last_switch_ms < kStoreSwitchSpacingMs)
         return;
-    last_switch_time = now;
+    last_switch_ms = now;
     StoreCurrentScene();
     --scene_index;
     round_step = SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList;
@@ -165,7 +167,7 @@ void GameSession::CheckWaitTimeout()
 
 void GameSession::RunDueEvent()
 {
-    if (events.empty() || events.front().due_steady > SteadySeconds())
+    if (events.empty() || events.front().due_steady_ms > SteadyMs())
         return;
     const TimedEvent event = events.front();
     events.erase(events.begin());

@@ -109,7 +109,7 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
     session.state.own_uid = "own-uid";
     session.state.scene.set_mapindex(2);
     session.scene_index = 2;
-    rig.clock.Advance(100'000);
+    rig.clock.Advance(100'500); // mid-second: whole seconds would allow 11.5 s
     session.round_step = 22;
 
     session.Step();
@@ -118,10 +118,10 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
     ASSERT_TRUE(session.state.scenes->Find(2).has_value()) << "the store left is kept";
 
     session.round_step = 22; // the next store's work is done
-    rig.clock.Advance(11'000);
+    rig.clock.Advance(11'999);
     session.Step();
-    EXPECT_EQ(session.round_step, 22) << "11 s after the last switch";
-    rig.clock.Advance(1'000);
+    EXPECT_EQ(session.round_step, 22) << "just under 12 s after the last switch";
+    rig.clock.Advance(1);
     session.Step();
     EXPECT_EQ(session.round_step, 23);
     EXPECT_EQ(session.scene_index, 0);
@@ -274,12 +274,15 @@ TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
     GameSession& session = rig.session;
     session.round_step = 26;
     session.state.player.set_money(1'000'000); // enough to look for a shelf to upgrade
+    rig.clock.Advance(500); // mid-second: whole seconds would serve the 2 s event after 1.5 s
     session.AddTimedEvent(4, "", 5, 0);
     session.AddTimedEvent(3, "", 2, 1);
     MceEndGroupBuyingEx end;
     end.set_groupbuyid(8);
     session.AddTimedEvent(1, end.SerializeAsString(), 7, 0);
     session.AddTimedEvent(2, "shelf", 9, 0);
+    session.Step();
+    rig.clock.Advance(1'999);
     session.Step();
     EXPECT_TRUE(rig.panel.Lines().empty()) << "nothing due yet";
 
