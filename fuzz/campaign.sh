@@ -65,7 +65,9 @@ for program in "${targets[@]}"; do
   name=$(basename "$program")
   seeds=fuzz/corpus/${name#fuzz_}
   corpus=$work/corpus/$name
-  log=$work/$name.log
+  # A log of its own per campaign, so that two can work one target, one a
+  # core, sharing its corpus.
+  log=$work/$name.$$.log
   mkdir -p "$corpus" "$work/crashes/$name"
   start=$(date +%s)
   # One worker, one core: libFuzzer's default; the -timeout catches hangs.
