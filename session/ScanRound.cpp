@@ -14,8 +14,6 @@ constexpr int64_t kWaitTimeoutSeconds = 120;
 constexpr int64_t kStoreSwitchSpacingMs = 12'000;
 constexpr int32_t kDailyGiftPopUp = 4;
 
-enum EventType { kEndGroupBuying = 1, kWorkerRested = 2, kCustomersArrive = 3, kTycoonRefresh = 4 };
-
 } // namespace
 
 void GameSession::Step()
@@ -172,20 +170,20 @@ void GameSession::RunDueEvent()
     const TimedEvent event = events.front();
     events.erase(events.begin());
     switch (event.type) {
-    case kEndGroupBuying:
+    case TimedEvent::kEndGroupBuying:
         SendCommand("MceEndGroupBuyingEx", reinterpret_cast<const uint8_t*>(event.text.data()),
                     static_cast<int>(event.text.size()));
         break;
-    case kWorkerRested:
+    case TimedEvent::kWorkerRested:
         Log().Write("工人休息时间结束,检查是否有货架可升级");
         if (UpgradeShelves(state.scene, state.player, 1) > 0)
             rescan_requested = 1;
         break;
-    case kCustomersArrive:
+    case TimedEvent::kCustomersArrive:
         Log().Write("一批顾客到了,检查是否可迎接");
         rescan_requested = 1;
         break;
-    case kTycoonRefresh:
+    case TimedEvent::kTycoonRefresh:
         Log().Write("大亨刷新了,检查是否有满足迎接条件的大亨");
         rescan_requested = 1;
         break;
