@@ -21,6 +21,8 @@ public:
     IAccountPages& Pages() override { return pages_; }
     // Without a window the account keeps the settings it has.
     void ShowFirstUseSettings(AccountSettings&) override {}
+    // The log line says why; a new login needs the program started again.
+    void OfferLogin() override {}
 
     // One line on standard output; lines of several threads never mix.
     static void Print(const std::string& line);

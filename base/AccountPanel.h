@@ -26,6 +26,9 @@ public:
     virtual void ToggleScan() = 0;
     // The scan thread is about to end, by a stop or by itself.
     virtual void OnScanEnded() = 0;
+    // The services refused the account's login key: the scan ends, and only
+    // a new login lets it play again. Comes just before OnScanEnded.
+    virtual void OnLoginExpired() = 0;
     // The settings dialog on an account's first scan; returns once it closed,
     // with settings as the user left them.
     virtual void ShowFirstUseSettings(AccountSettings& settings) = 0;

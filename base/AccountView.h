@@ -35,4 +35,7 @@ public:
     // The tab pages; they outlive the runner's use of the view.
     virtual IAccountPages& Pages() = 0;
     virtual void ShowFirstUseSettings(AccountSettings& settings) = 0;
+    // The account's login is no longer valid: the front offers a new login
+    // for the number.
+    virtual void OfferLogin() = 0;
 };

@@ -18,10 +18,15 @@ struct GameKeys {
 // and may block for as long as a web request takes; KeepAlive runs on a
 // thread of its own so that it never holds the heartbeat back, possibly
 // while the next session's FetchKeys runs, and ends soon once cancel is set.
+// FetchKeys's result when the services refuse the login key itself: the
+// login is no longer valid and no retry can mend it, only a new login.
+constexpr int kLoginKeyExpired = -2005;
+
 class ILoginInfoSource {
 public:
     virtual ~ILoginInfoSource() = default;
-    // 0 with every field of keys filled, non-zero on failure.
+    // 0 with every field of keys filled, kLoginKeyExpired, or another
+    // non-zero result for a failure that may pass.
     virtual int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) = 0;
     // The result is informative only; the engine ignores it.
     virtual int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) = 0;

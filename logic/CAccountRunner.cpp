@@ -48,6 +48,12 @@ void CAccountRunner::ToggleScan()
 {
     switch (engine_->RunState()) {
     case EngineRunState::Stopped:
+        // Every key fetch would be refused: the user is told again instead.
+        if (login_expired_) {
+            AppendLog(std::string(kLoginExpiredStatus) + "！");
+            view_.OfferLogin();
+            break;
+        }
         // The look first: a scan that ends at once shows its end after it.
         SetStatus("正在工作");
         view_.SetStartCaption("暂停");
@@ -83,12 +89,28 @@ void CAccountRunner::OnScanEnded()
     ShowStopped();
 }
 
+void CAccountRunner::OnLoginExpired()
+{
+    login_expired_ = true;
+}
+
 void CAccountRunner::ShowStopped()
 {
     AppendLog("扫描结束!");
-    SetStatus("扫描结束");
+    SetStatus(login_expired_ ? kLoginExpiredStatus : "扫描结束");
     view_.SetStartCaption("开始扫描");
     view_.EnableStop(false);
+    if (login_expired_)
+        view_.OfferLogin();
+}
+
+void CAccountRunner::Relogin(const std::string& skey)
+{
+    // The scan that found the login expired may still be closing.
+    engine_->Stop();
+    engine_->SetLoginKey(skey);
+    login_expired_ = false;
+    SetStatus("登录成功,请点击<开始扫描>");
 }
 
 void CAccountRunner::AppendLog(const std::string& text)

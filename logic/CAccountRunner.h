@@ -15,6 +15,7 @@
 #include "config/SharedSettings.h"
 #include "logic/CVendraEngine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,16 @@ public:
     AccountSettings Settings() const { return settings_.Get(); }
     void SetAutoConnect(bool on);
 
+    // The services no longer take the account's login key: its scan ended
+    // and cannot start again until a new login.
+    bool LoginExpired() const { return login_expired_.load(); }
+    // UI thread: a new login of the same number, for an account whose scan
+    // has ended (an expired login).
+    void Relogin(const std::string& skey);
+
+    // The status of an account whose login is no longer valid.
+    static constexpr const char* kLoginExpiredStatus = "登录已失效，请重新登录";
+
     uint32_t Uin() const { return uin_; }
     EngineRunState RunState() const { return engine_->RunState(); }
     bool ScanRunning() const { return engine_->ScanRunning(); }
@@ -87,6 +98,7 @@ private:
     void ShowStats(const WelcomeStats& stats) override;
     void OnConnectionLost() override;
     void OnScanEnded() override;
+    void OnLoginExpired() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;
     void ShowStopped();
 
@@ -97,6 +109,7 @@ private:
     ActivityLog log_file_;
     mutable std::mutex status_lock_;
     std::string status_;
+    std::atomic<bool> login_expired_{false};
     LogChannel keys_log_{this};
     std::unique_ptr<ILoginInfoSource> own_keys_;
     std::unique_ptr<CVendraEngine> engine_; // last: its thread uses the rest

@@ -25,6 +25,7 @@ constexpr int64_t kTickGridMs = 100;
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
 constexpr size_t kKeptBatchBytes = 64 * 1024;
+constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
 
 } // namespace
 
@@ -116,6 +117,12 @@ void CVendraEngine::RequestReconnect()
 {
     log_.Write("准备重新连接服务器...");
     reconnect_requested = true;
+}
+
+void CVendraEngine::SetLoginKey(const std::string& loginKey)
+{
+    if (!scan_.Active())
+        skey = loginKey;
 }
 
 GameKeys CVendraEngine::Keys() const
@@ -213,6 +220,11 @@ void CVendraEngine::TryConnect(bool retry, bool firstUse)
     if (firstUse && panel_ != nullptr)
         panel_->ShowFirstUseSettings(settings_);
     const int fetched = FetchLoginInfo();
+    // No retry brings back a login that the services no longer take.
+    if (fetched == kLoginKeyExpired) {
+        outcome_ = AttemptOutcome::LoginExpired;
+        return;
+    }
     if (fetched != 0 && !retry)
         log_.Write("获取登录信息失败！请重新点开始扫描再试！");
     if (run_state.load() == EngineRunState::Stopped)
@@ -233,6 +245,11 @@ void CVendraEngine::AfterAttempt()
         return Tick();
     case AttemptOutcome::Threw:
         log_.Write("扫描出错：" + failure_);
+        return EndScan();
+    case AttemptOutcome::LoginExpired:
+        log_.Write(kLoginExpiredLine);
+        if (panel_ != nullptr)
+            panel_->OnLoginExpired();
         return EndScan();
     case AttemptOutcome::Stopped:
         return EndScan();
@@ -353,8 +370,8 @@ int CVendraEngine::FetchLoginInfo()
     if (context_.resolve(context_.proxy_host, server_ip) != 0)
         return -1;
     GameKeys keys;
-    if (context_.login->FetchKeys(uin, skey, keys) != 0)
-        return -1;
+    if (const int fetched = context_.login->FetchKeys(uin, skey, keys); fetched != 0)
+        return fetched == kLoginKeyExpired ? fetched : -1;
     session_->state.own_uid = keys.uid;
     {
         std::lock_guard lock(keys_lock_);

@@ -86,6 +86,8 @@ public:
     void RequestStop();
     // Any thread: the connection broke and the account reconnects by itself.
     void RequestReconnect();
+    // UI thread, while no scan runs: the login key of a new login.
+    void SetLoginKey(const std::string& loginKey);
 
     EngineRunState RunState() const { return run_state.load(); }
     bool ScanRunning() const { return scan_.Active(); }
@@ -99,7 +101,7 @@ public:
 private:
     // Where the scan stands between two runs of its strand.
     enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
-    enum class AttemptOutcome { Connected, Failed, Stopped, Threw };
+    enum class AttemptOutcome { Connected, Failed, LoginExpired, Stopped, Threw };
 
     // The strand's task: one step of the scan.
     void OnDue();
@@ -118,6 +120,7 @@ private:
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
+    // 0, kLoginKeyExpired, or -1 for any other failure.
     int FetchLoginInfo();
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);

@@ -108,7 +108,7 @@ CWebLogin::SentLogin CWebLogin::SendLogin(const LoginForm& form)
     sent.skey = CHttpClient::GetCookie(login_.BaseUrl() + "/", "skey");
     const LoginVerdict verdict = ReadLoginAnswer(login_client_.Body().View());
     if (!verdict.success)
-        sent.report = {kLoginRefused, kLoginFailed, verdict.message, false};
+        sent.report = {kLoginRefused, kLoginFailed, verdict.message, false, verdict.fault};
     return sent;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/Endpoints.h"
+#include "login/LoginAnswers.h"
 #include "net/CHttpClient.h"
 
 class CGameConfig;
@@ -34,6 +35,8 @@ struct LoginReport {
     // After a refused login: whether the new check asks for a captcha (the
     // dialog then shows one) or filled in a verify code (VerifyCode).
     bool captcha_needed = false;
+    // The input a refused login blames (None for other failures).
+    LoginFault fault = LoginFault::None;
 };
 
 class CWebLogin {

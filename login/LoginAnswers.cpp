@@ -43,12 +43,13 @@ bool IsZero(std::string_view text)
 struct AnswerRow {
     std::string_view prefix;
     std::string_view message;
+    LoginFault fault = LoginFault::None;
 };
 
 constexpr AnswerRow kFailures[] = {
-    {"ptuiCB('10'", "您输入的号码有误!"},
-    {"ptuiCB('3'", "您输入的帐号或密码不正确!"},
-    {"ptuiCB('4'", "您输入的验证码有误!"},
+    {"ptuiCB('10'", "您输入的号码有误!", LoginFault::Number},
+    {"ptuiCB('3'", "您输入的帐号或密码不正确!", LoginFault::Password},
+    {"ptuiCB('4'", "您输入的验证码有误!", LoginFault::VerifyCode},
     {"ptuiCB('7'", "网络连接异常！如果您登录了多个Q号，可能会被tx做此限制，可等待半个小时左右，再尝试登录！"},
 };
 
@@ -97,13 +98,13 @@ LoginVerdict ReadLoginAnswer(std::string_view body)
 {
     for (const AnswerRow& row : kFailures) {
         if (body.starts_with(row.prefix))
-            return {false, std::string(row.message)};
+            return {false, std::string(row.message), row.fault};
     }
     if (!body.starts_with(kSuccessPrefix))
         return {false, std::string(kOtherFailure)};
     for (const AnswerRow& row : kRefusedSuccesses) {
         if (body.find(row.prefix) != std::string_view::npos)
-            return {false, std::string(row.message)};
+            return {false, std::string(row.message), row.fault};
     }
     return {true, {}};
 }

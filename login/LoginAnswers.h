@@ -24,9 +24,14 @@ int ParseCheckAnswer(std::string_view body, CheckAnswer& answer);
 // hexadecimal digits gives one byte; other parts are skipped.
 std::string ParseUinBytes(std::string_view piece);
 
+// Which input a refused login blames, so that the window can put the
+// cursor where the user must type again.
+enum class LoginFault { None, Number, Password, VerifyCode };
+
 struct LoginVerdict {
     bool success = false;
     std::string message; // the text shown for a failure
+    LoginFault fault = LoginFault::None;
 };
 
 // Reads the start of the login answer.

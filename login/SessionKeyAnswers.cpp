@@ -15,17 +15,17 @@ constexpr std::string_view kFlashvars = "flashvars=\"";
 
 // ret counts as an integer: a fraction cut toward zero, a boolean as 0 or
 // 1, anything else (an absent member included) as 0.
-bool RetIsZero(const Json::Value& ret)
+bool RetEquals(const Json::Value& ret, int64_t value)
 {
     if (ret.isBool())
-        return !ret.asBool();
+        return value == (ret.asBool() ? 1 : 0);
     if (ret.isInt64())
-        return ret.asInt64() == 0;
+        return ret.asInt64() == value;
     if (ret.isUInt64())
-        return ret.asUInt64() == 0;
+        return value >= 0 && ret.asUInt64() == static_cast<uint64_t>(value);
     if (ret.isDouble())
-        return std::trunc(ret.asDouble()) == 0;
-    return true;
+        return std::trunc(ret.asDouble()) == static_cast<double>(value);
+    return value == 0;
 }
 
 std::string StringMember(const Json::Value& object, const char* name)
@@ -72,7 +72,10 @@ int ParseAppFrameAnswer(std::string_view body, GameKeys& keys)
     Json::Value root;
     if (!ParseJson(body.substr(open, close - open + 1), root))
         return kKeyJsonBroken;
-    if (!RetIsZero(root.get("ret", Json::Value())))
+    const Json::Value& ret = root.get("ret", Json::Value());
+    if (RetEquals(ret, kFrameRetNotLoggedIn))
+        return kLoginKeyExpired;
+    if (!RetEquals(ret, 0))
         return kKeyRefused;
     const Json::Value& data = std::as_const(root)["data"];
     if (root.isMember("data") && !data.isObject())

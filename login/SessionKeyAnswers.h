@@ -13,6 +13,9 @@ constexpr int kNoKeyData = -2000;     // no JSON object, or no flashvars on the 
 constexpr int kKeyRefused = -2001;    // the frame answer's ret is not 0
 constexpr int kKeyJsonBroken = -2003; // the JSON does not parse
 constexpr int kKeyDataNotObject = -2004;
+// The frame's ret for a login key it does not know ("请先登录"): the login
+// was replaced or has expired. Read as kLoginKeyExpired.
+constexpr int kFrameRetNotLoggedIn = -3;
 
 // g_tk: 5381, then h * 33 + c for every byte taken as signed, top bit cleared.
 uint32_t ComputeGtk(std::string_view skey);
@@ -22,7 +25,8 @@ std::string AccountCookieValue(uint32_t uin);
 
 // Reads the JSON object between the first "{" and the last "}" of the
 // application frame answer. 0 with openid, openkey and pfkey set, or one
-// of the results above; keys are left alone on failure.
+// of the results above (kLoginKeyExpired for a ret that says the login is
+// not valid); keys are left alone on failure.
 int ParseAppFrameAnswer(std::string_view body, GameKeys& keys);
 
 // The value of the first flashvars="…" attribute of the page that closes

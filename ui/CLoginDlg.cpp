@@ -7,7 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +35,10 @@ uint32_t NumberIn(const QString& text)
 
 } // namespace
 
-CLoginDlg::CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* parent)
-    : QDialog(parent), config_(config), login_(std::make_shared<CWebLogin>(endpoints, config))
+CLoginDlg::CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* parent, uint32_t preset,
+                     NumberInUse inUse)
+    : QDialog(parent), config_(config), in_use_(std::move(inUse)),
+      login_(std::make_shared<CWebLogin>(endpoints, config))
 {
     setWindowTitle(Text("Kestrune - 登录"));
     BuildControls();
@@ -44,15 +46,21 @@ CLoginDlg::CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* p
     QWidget::setTabOrder(uin_box_, password_box_);
     QWidget::setTabOrder(password_box_, verify_box_);
     FillSavedNumbers();
-    if (config_.last_uin != 0)
-        uin_box_->setEditText(QString::number(config_.last_uin));
-    password_text_ = QString::fromStdString(config_.last_passwd);
-    TellUnreadablePassword(config_.last_uin);
+    const uint32_t shown = preset > kLowestAccount ? preset : config_.last_uin;
+    if (shown != 0)
+        uin_box_->setEditText(QString::number(shown));
+    if (shown == preset) {
+        const auto saved = config_.saved_accounts.find(preset);
+        password_text_ = QString::fromStdString(saved != config_.saved_accounts.end() ? saved->second : "");
+    } else {
+        password_text_ = QString::fromStdString(config_.last_passwd);
+    }
+    TellUnreadablePassword(shown);
     save_login_->setChecked(true);
     start_scan_->setChecked(true);
     uin_edited_ = false;
     WriteControls();
-    RefreshVerifyCode(config_.last_uin);
+    RefreshVerifyCode(shown);
 }
 
 CLoginDlg::~CLoginDlg() = default;
@@ -68,6 +76,10 @@ void CLoginDlg::BuildControls()
         chosen_index_ = -1;
     });
     connect(uin_box_, &QComboBox::activated, this, &CLoginDlg::OnNumberChosen);
+    // An editable combo box keeps the focus itself and hands its focus
+    // events to the line edit directly, past any filter there: both are
+    // watched, so that Tab, Shift+Tab and clicks leave the box alike.
+    uin_box_->installEventFilter(this);
     password_box_ = new QLineEdit;
     password_box_->setEchoMode(QLineEdit::Password);
     verify_box_ = new QLineEdit;
@@ -194,16 +206,21 @@ void CLoginDlg::Request(bool isLogin, std::function<Result(CWebLogin&)> work, st
                            login_running_ = false;
                            SetBusy(false);
                            done(std::move(result));
+                           if (!busy_ && !ended_)
+                               RunPending();
                        });
 }
 
-void CLoginDlg::RefreshVerifyCode(uint32_t n)
+void CLoginDlg::RefreshVerifyCode(uint32_t n, const std::function<void()>& then)
 {
+    checked_number_ = n;
     if (n <= kLowestAccount) {
         ShowCaptcha();
+        if (then)
+            then();
         return;
     }
-    Request<int>(false, [n](CWebLogin& login) { return login.CheckAccount(n); }, [this](int result) {
+    Request<int>(false, [n](CWebLogin& login) { return login.CheckAccount(n); }, [this, then](int result) {
         if (result != 0) {
             ShowCaptcha();
         } else {
@@ -211,11 +228,26 @@ void CLoginDlg::RefreshVerifyCode(uint32_t n)
             verify_code_ = QString::fromStdString(login_->VerifyCode());
             WriteControls();
         }
-        if (login_pending_) {
-            login_pending_ = false;
-            Login();
-        }
+        if (then)
+            then();
     });
+}
+
+void CLoginDlg::RunPending()
+{
+    if (left_pending_) {
+        left_pending_ = false;
+        // Disabling the box while busy moved the focus too: only a number
+        // that changed since its check needs another.
+        if (NumberIn(uin_box_->currentText()) != checked_number_)
+            OnNumberLeft();
+        if (busy_)
+            return;
+    }
+    if (login_pending_) {
+        login_pending_ = false;
+        Login();
+    }
 }
 
 void CLoginDlg::ShowCaptcha()
@@ -278,18 +310,34 @@ void CLoginDlg::OnNumberChosen(int index)
     ShowSavedPassword(n);
     save_login_->setChecked(true);
     WriteControls();
-    RefreshVerifyCode(n);
+    // A typed number that matches an entry is chosen by the box itself as
+    // it is left: the check that leaving it ran serves.
+    if (n != checked_number_)
+        RefreshVerifyCode(n);
 }
 
 bool CLoginDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == uin_box_->lineEdit() && event->type() == QEvent::FocusOut && !busy_ && !ended_)
+    // The box's own list popping up does not leave it.
+    if ((watched == uin_box_ || watched == uin_box_->lineEdit()) && event->type() == QEvent::FocusOut && !ended_ &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         OnNumberLeft();
     return QDialog::eventFilter(watched, event);
 }
 
+void CLoginDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (!ended_ && (uin_box_->hasFocus() || uin_box_->lineEdit()->hasFocus()))
+        OnNumberLeft();
+    QDialog::mousePressEvent(event);
+}
+
 void CLoginDlg::OnNumberLeft()
 {
+    if (busy_) {
+        left_pending_ = true;
+        return;
+    }
     ReadControls();
     if (uin_edited_) {
         const uint32_t n = NumberIn(uin_box_->currentText());
@@ -327,6 +375,19 @@ void CLoginDlg::Login()
         login_pending_ = !login_running_;
         return;
     }
+    const uint32_t n = NumberIn(uin_box_->currentText());
+    if (in_use_ && in_use_(n)) {
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        return;
+    }
+    // Return in the number box, or a login pressed before the box was left:
+    // the new number's check comes first, as leaving the box would run it.
+    if (uin_edited_ && n > kLowestAccount && n != checked_number_) {
+        OnNumberLeft();
+        login_pending_ = busy_;
+        if (busy_)
+            return;
+    }
     ReadControls();
     const LoginForm form{uin_box_->currentText().toStdString(), password_text_.toStdString(),
                          verify_code_.toStdString(), save_login_->isChecked(), start_scan_->isChecked()};
@@ -345,8 +406,24 @@ void CLoginDlg::OnLoginAnswered(const LoginForm& form, const CWebLogin::SentLogi
         return;
     }
     Prompts::Inform(this, QString::fromStdString(report.caption), QString::fromStdString(report.message));
-    if (report.result == kLoginRefused)
-        RefreshVerifyCode(config_.last_uin);
+    if (report.result == kLoginMissingInput)
+        FocusAfterFailure(form.uin_text.empty() ? LoginFault::Number : LoginFault::Password);
+    if (report.result != kLoginRefused)
+        return;
+    RefreshVerifyCode(config_.last_uin, [this, fault = report.fault] { FocusAfterFailure(fault); });
+}
+
+void CLoginDlg::FocusAfterFailure(LoginFault fault)
+{
+    QLineEdit* box = password_box_;
+    if (fault == LoginFault::Number)
+        box = uin_box_->lineEdit();
+    else if (fault == LoginFault::VerifyCode || (fault != LoginFault::Password && captcha_shown_))
+        box = verify_box_;
+    if (!box->isEnabled())
+        box = password_box_;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 void CLoginDlg::reject()

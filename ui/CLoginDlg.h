@@ -22,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QPushButton;
 struct Endpoints;
 
@@ -34,7 +35,14 @@ struct LoginOutcome {
 class CLoginDlg final : public QDialog {
     Q_OBJECT
 public:
-    CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* parent = nullptr);
+    // True for a number that must not log in again here: it is logged in
+    // and playing, and a new login would take its login key away.
+    using NumberInUse = std::function<bool(uint32_t uin)>;
+
+    // preset: the number to show instead of the last login (an account
+    // whose login must be typed again), 0 for none.
+    CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* parent = nullptr, uint32_t preset = 0,
+              NumberInUse inUse = {});
     ~CLoginDlg() override;
 
     // Runs the dialog; the outcome of a successful login, none after a cancel.
@@ -62,6 +70,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A click beside the controls leaves the number box as well.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void BuildControls();
@@ -74,8 +84,8 @@ private:
     void WriteControls();
     void SetBusy(bool busy);
 
-    // Shows the captcha or the check's verify code for n.
-    void RefreshVerifyCode(uint32_t n);
+    // Shows the captcha or the check's verify code for n; then follows.
+    void RefreshVerifyCode(uint32_t n, const std::function<void()>& then = {});
     void ShowCaptcha();
     void HideCaptcha();
     void FetchCaptcha();
@@ -83,6 +93,12 @@ private:
 
     void OnNumberChosen(int index);
     void OnNumberLeft();
+    // After the request that just finished: the check of a number left
+    // meanwhile, then a login pressed meanwhile.
+    void RunPending();
+    // After a refused login and its new check: the cursor in the box the
+    // answer blames, its text selected.
+    void FocusAfterFailure(LoginFault fault);
     void ClearRecord();
     void Login();
     void OnLoginAnswered(const LoginForm& form, const CWebLogin::SentLogin& sent);
@@ -92,6 +108,7 @@ private:
     void Request(bool isLogin, std::function<Result(CWebLogin&)> work, std::function<void(Result)> done);
 
     CGameConfig& config_;
+    NumberInUse in_use_;
     // Shared with the requests on the pool, which may outlive the dialog.
     std::shared_ptr<CWebLogin> login_;
 
@@ -108,6 +125,10 @@ private:
     // Pressed while a check ran: the login follows the check, as it would
     // have if the check had held the window.
     bool login_pending_ = false;
+    // The number box was left while a request ran.
+    bool left_pending_ = false;
+    // The number of the latest check (0: none yet, or none needed).
+    uint32_t checked_number_ = 0;
     int captcha_ticket_ = 0;
     QImage captcha_image_;
     std::optional<LoginOutcome> outcome_;

@@ -12,6 +12,7 @@
 #include "config/CGameConfig.h"
 #include "startup/StartupData.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr const char* kNoticePath = "/vendra/noticef08.html";
+// What the commands for the shown account say when none is shown.
+constexpr const char* kNoAccountShown = "请先选择要注销的号码。";
 
 QString Text(const char* utf8)
 {
@@ -190,30 +193,63 @@ void CVendraDlg::OnUpdateRequest(int first, const VersionInfo& info)
         EndWithoutAsking();
 }
 
-void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
+void CVendraDlg::ShowLoginDialog(bool closeOnCancel, uint32_t preset)
 {
+    // A new login of a playing number would take its login key away, so
+    // the dialog refuses it before asking the login servers anything.
+    LoginRequest request{preset, [this](uint32_t uin) {
+                             CVendraWrapDlg* panel = registry_.Find(uin);
+                             return panel != nullptr && !panel->Runner().LoginExpired();
+                         }};
     std::optional<LoginOutcome> outcome;
     if (login_prompt_)
-        outcome = login_prompt_();
+        outcome = login_prompt_(request);
     else if (config_ != nullptr)
-        outcome = CLoginDlg(context_.endpoints, *config_, this).Run();
+        outcome = CLoginDlg(context_.endpoints, *config_, this, preset, request.in_use).Run();
     if (!outcome) {
         if (closeOnCancel)
             EndWithoutAsking();
         return;
     }
-    if (registry_.Contains(outcome->uin)) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
-        return;
-    }
+    if (registry_.Contains(outcome->uin))
+        return AcceptRelogin(*outcome);
     CVendraWrapDlg* panel = AddAccount(outcome->uin, outcome->skey);
     if (panel == nullptr)
         return;
     TellSaveFailure(*panel);
-    if (outcome->start_scan)
-        panel->StartButton()->click();
+    AfterLogin(*panel, outcome->start_scan);
+}
+
+void CVendraDlg::AcceptRelogin(const LoginOutcome& outcome)
+{
+    CVendraWrapDlg* panel = registry_.Find(outcome.uin);
+    if (!panel->Runner().LoginExpired()) {
+        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        return;
+    }
+    panel->Runner().Relogin(outcome.skey);
+    TellSaveFailure(*panel);
+    SelectAccount(outcome.uin);
+    AfterLogin(*panel, outcome.start_scan);
+}
+
+void CVendraDlg::AfterLogin(CVendraWrapDlg& panel, bool startScan)
+{
+    if (startScan)
+        panel.StartButton()->click();
     else
-        panel->Runner().AppendLog("请点击【开始扫描】按钮，开始工作！");
+        panel.Runner().AppendLog("请点击【开始扫描】按钮，开始工作！");
+}
+
+void CVendraDlg::OfferLogin(uint32_t uin)
+{
+    // Another dialog is open: the account list and the status say it, and
+    // "号码登录" logs the number in again.
+    if (ended_ || QApplication::activeModalWidget() != nullptr || !registry_.Contains(uin))
+        return;
+    if (Prompts::Ask(this, Text(Prompts::kTitle),
+                     Text("号码<%1>的登录已失效，需要重新登录才能继续扫描。\n现在重新登录吗？").arg(uin)))
+        ShowLoginDialog(false, uin);
 }
 
 void CVendraDlg::TellSaveFailure(CVendraWrapDlg& panel)
@@ -233,6 +269,7 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     CVendraWrapDlg* added = panel.get();
     connect(added, &CVendraWrapDlg::StatusShown, this, &CVendraDlg::SetAccountStatus);
     connect(added, &CVendraWrapDlg::ScanNotice, this, &CVendraDlg::ShowScanNotice);
+    connect(added, &CVendraWrapDlg::LoginOffered, this, &CVendraDlg::OfferLogin);
     // The shown account is the one whose button was pressed.
     connect(added, &CVendraWrapDlg::OpenGameAsked, this, [this] { OpenGameWindow(GamePlatform::Qzone); });
     // The first-use question edits the account that asks, whichever is shown.
@@ -311,7 +348,7 @@ void CVendraDlg::OpenSettings()
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount || config_ == nullptr) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+        Prompts::Inform(this, Text(Prompts::kTitle), Text(kNoAccountShown));
         return;
     }
     AccountSettings settings = panel->Runner().Settings();
@@ -321,8 +358,12 @@ void CVendraDlg::OpenSettings()
 
 void CVendraDlg::OpenGameWindow(GamePlatform platform)
 {
-    if (CVendraWrapDlg* panel = registry_.Shown(); panel != nullptr)
-        ::OpenGameWindow(*panel, context_.endpoints, platform, this, game_window_);
+    CVendraWrapDlg* panel = registry_.Shown();
+    if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount) {
+        Prompts::Inform(this, Text(Prompts::kTitle), Text(kNoAccountShown));
+        return;
+    }
+    ::OpenGameWindow(*panel, context_.endpoints, platform, this, game_window_);
 }
 
 void CVendraDlg::RunClockTick()

@@ -53,8 +53,11 @@ public:
     // cancel of a mandatory update ends the program.
     void OnUpdateRequest(int first, const VersionInfo& info);
 
-    // The login; a cancel ends the program when closeOnCancel.
-    void ShowLoginDialog(bool closeOnCancel);
+    // The login; a cancel ends the program when closeOnCancel. preset: the
+    // number to log in again (an account whose login expired), 0 for none.
+    void ShowLoginDialog(bool closeOnCancel, uint32_t preset = 0);
+    // An account's login is no longer valid: asks whether to log it in again.
+    void OfferLogin(uint32_t uin);
     CVendraWrapDlg* AddAccount(uint32_t uin, const std::string& skey);
     // After a login: a failed save of config.xml, told on the account's panel.
     void TellSaveFailure(CVendraWrapDlg& panel);
@@ -74,7 +77,13 @@ public:
     void EndWithoutAsking();
     bool Ended() const { return ended_; }
 
-    using LoginPrompt = std::function<std::optional<LoginOutcome>()>;
+    // What the login is asked for: the number shown first, and the numbers
+    // that must not log in again because they are playing.
+    struct LoginRequest {
+        uint32_t preset = 0;
+        CLoginDlg::NumberInUse in_use;
+    };
+    using LoginPrompt = std::function<std::optional<LoginOutcome>(const LoginRequest&)>;
     // Tests log in without the dialog.
     void SetLoginPrompt(LoginPrompt prompt) { login_prompt_ = std::move(prompt); }
 
@@ -100,6 +109,11 @@ private:
     QWidget* BuildLeftColumn();
     void OnAccountClicked();
     void ShowScanNotice(uint32_t uin, const QString& text);
+    // The login of a number that is already logged in: a new login key for
+    // an account whose login expired, else refused.
+    void AcceptRelogin(const LoginOutcome& outcome);
+    // Starts the account's first scan after a login, or says how to.
+    void AfterLogin(CVendraWrapDlg& panel, bool startScan);
     void ShowNotice(const QUrl& url);
 
     UiDispatcher& dispatcher_;

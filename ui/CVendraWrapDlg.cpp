@@ -209,6 +209,11 @@ void CVendraWrapDlg::ShowStatus(const std::string& text)
     });
 }
 
+void CVendraWrapDlg::OfferLogin()
+{
+    Post([this] { emit LoginOffered(uin_); });
+}
+
 void CVendraWrapDlg::SetStartCaption(const std::string& caption)
 {
     Post([this, caption] { start_->setText(QString::fromStdString(caption)); });

@@ -55,6 +55,7 @@ public:
     void ShowStats(const StatsTexts& texts) override;
     IAccountPages& Pages() override { return *bridge_; }
     void ShowFirstUseSettings(AccountSettings& settings) override;
+    void OfferLogin() override;
 
     // The controls, for the main window and the tests.
     QPushButton* StartButton() const { return start_; }
@@ -75,6 +76,8 @@ signals:
     void StatusShown(uint32_t uin, const QString& text);
     // The automation stopped or paused the scan by itself (UI thread).
     void ScanNotice(uint32_t uin, const QString& text);
+    // The account's login is no longer valid (UI thread).
+    void LoginOffered(uint32_t uin);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

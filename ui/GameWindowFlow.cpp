@@ -31,15 +31,16 @@ QUrl GamePageUrl(const Endpoints& endpoints, GamePlatform platform, const GameKe
 void OpenGameWindow(CVendraWrapDlg& panel, const Endpoints& endpoints, GamePlatform platform, QWidget* parent,
                     const GameWindowShow& show)
 {
-    const GameKeys keys = panel.Runner().Keys();
-    if (keys.openkey.empty()) {
+    if (panel.Runner().Keys().openkey.empty()) {
         Prompts::Inform(parent, Text("提示"), Text("请先开始扫描！辅助器才能获得登录Key"));
         return;
     }
     if (!Prompts::Ask(parent, Text("提示"), Text(kAskText)))
         return;
-    const QUrl url = GamePageUrl(endpoints, platform, keys);
+    // The keys once the scan has ended: a scan stopped while it fetched new
+    // keys has made the ones held before it worthless.
     panel.StopScan();
+    const QUrl url = GamePageUrl(endpoints, platform, panel.Runner().Keys());
     if (show) {
         show(url);
         return;

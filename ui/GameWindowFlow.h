@@ -1,6 +1,6 @@
 #pragma once
 // "打开游戏": the shown account's game page in the game window, with the
-// keys of its last scan. The game lets an account play from one place only,
+// keys of its last completed key fetch, taken after the scan stopped. The game lets an account play from one place only,
 // so the scan stops before the window opens.
 
 #include <QUrl>

@@ -29,6 +29,7 @@ public:
     void ShowStats(const StatsTexts&) override {}
     IAccountPages& Pages() override { return pages_; }
     void ShowFirstUseSettings(AccountSettings&) override {}
+    void OfferLogin() override {}
 
     PlayCounts Counts() const;
 

@@ -69,11 +69,18 @@ void HorizonClock::Release()
     changed_.notify_all();
 }
 
-int FakeLoginSource::FetchKeys(uint32_t, const std::string&, GameKeys& keys)
+std::string FakeLoginSource::LastSkey()
+{
+    std::lock_guard lock(mutex_);
+    return last_skey_;
+}
+
+int FakeLoginSource::FetchKeys(uint32_t, const std::string& skey, GameKeys& keys)
 {
     ++fetches;
     {
         std::unique_lock lock(mutex_);
+        last_skey_ = skey;
         blocked_ = closed_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return !closed_; });

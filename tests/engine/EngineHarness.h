@@ -54,6 +54,9 @@ public:
     void Open();
     bool WaitBlocked();
 
+    // The login key of the latest fetch.
+    std::string LastSkey();
+
     std::atomic<int> fetches{0};
     std::atomic<int> keepAlives{0};
     std::atomic<bool> hangKeepAlive{false};
@@ -67,6 +70,7 @@ private:
     std::condition_variable changed_;
     bool closed_ = false;
     bool blocked_ = false;
+    std::string last_skey_;
 };
 
 // One account runner, made at its first start with the settings the test

@@ -310,6 +310,45 @@ TEST(EngineLifecycle, AReconnectionRetriesWithAGrowingDelayUntilItGetsThrough)
     EXPECT_EQ(rig.login.fetches.load(), 1 + 9);
 }
 
+TEST(EngineLifecycle, AnExpiredLoginEndsTheScanOnceAndOffersANewLogin)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    // The reconnection after a lost connection finds the login gone: no
+    // retry can mend that, unlike a service that fails for a while.
+    rig.login.result = kLoginKeyExpired;
+    peer.DropConnection();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
+    for (int step = 0; step < 10 && rig.runner->ScanRunning(); ++step)
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+    const std::string expired = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
+    EXPECT_EQ(rig.panel.Count(expired), 1);
+    EXPECT_EQ(rig.panel.Count("重新连接失败，5秒后第1次重试..."), 0);
+    EXPECT_EQ(rig.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
+    EXPECT_EQ(rig.panel.Status(), CAccountRunner::kLoginExpiredStatus);
+    EXPECT_EQ(rig.panel.loginsOffered.load(), 1);
+    EXPECT_TRUE(rig.runner->LoginExpired());
+    ASSERT_TRUE(rig.clock.RunFor(600'000));
+    EXPECT_EQ(rig.login.fetches.load(), 2);
+
+    // Start again without a new login: nothing is fetched, the login is offered.
+    rig.runner->ToggleScan();
+    EXPECT_FALSE(rig.runner->ScanRunning());
+    EXPECT_EQ(rig.login.fetches.load(), 2);
+    EXPECT_EQ(rig.panel.loginsOffered.load(), 2);
+
+    // A new login's key plays again.
+    rig.login.result = 0;
+    rig.runner->Relogin("@fresh");
+    EXPECT_FALSE(rig.runner->LoginExpired());
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_EQ(rig.login.LastSkey(), "@fresh");
+}
+
 TEST(EngineLifecycle, AFloodWhilePausedIsDroppedAndTheSessionStartsOverAtResume)
 {
     ScriptedGamePeer peer;

@@ -53,12 +53,13 @@ TEST(LoginAnswersTest, LoginAnswerTable)
         std::string body;
         bool success;
         std::string message;
+        LoginFault fault = LoginFault::None;
     };
     const Case cases[] = {
         {success, true, ""},
-        {"ptuiCB('10','0','','0','号码有误', '');", false, "您输入的号码有误!"},
-        {"ptuiCB('3','0','','0','密码错误', '');", false, "您输入的帐号或密码不正确!"},
-        {"ptuiCB('4','0','','0','验证码错误', '');", false, "您输入的验证码有误!"},
+        {"ptuiCB('10','0','','0','号码有误', '');", false, "您输入的号码有误!", LoginFault::Number},
+        {"ptuiCB('3','0','','0','密码错误', '');", false, "您输入的帐号或密码不正确!", LoginFault::Password},
+        {"ptuiCB('4','0','','0','验证码错误', '');", false, "您输入的验证码有误!", LoginFault::VerifyCode},
         {"ptuiCB('7','0','','0','', '');", false,
          "网络连接异常！如果您登录了多个Q号，可能会被tx做此限制，可等待半个小时左右，再尝试登录！"},
         {"ptuiCB('0','0','http://aq.example/cn/mibao_vry','1','', '');", false,
@@ -73,6 +74,7 @@ TEST(LoginAnswersTest, LoginAnswerTable)
         const LoginVerdict verdict = ReadLoginAnswer(c.body);
         EXPECT_EQ(verdict.success, c.success) << c.body;
         EXPECT_EQ(verdict.message, c.message) << c.body;
+        EXPECT_EQ(verdict.fault, c.fault) << c.body;
     }
 }
 

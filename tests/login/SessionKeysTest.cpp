@@ -24,7 +24,8 @@ constexpr char kServices[] = R"(
         if ($cookie_skey = "abc") {
             return 200 'cb({"ret":0,"data":{"openid":"OID","openkey":"OKEY","pfkey":"PF"}});';
         }
-        if ($cookie_skey = "refused") { return 200 '{"ret":-3}'; }
+        if ($cookie_skey = "refused") { return 200 '{"ret":-1}'; }
+        if ($cookie_skey = "expired") { return 200 '{"ret":-3}'; }
         if ($cookie_skey = "garbage") { return 200 'ret=0'; }
         if ($cookie_skey = "broken") { return 200 '{ret:0}'; }
         if ($cookie_skey = "array") { return 200 '{"ret":0,"data":[]}'; }
@@ -89,6 +90,7 @@ TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
     };
     const Case cases[] = {
         {"refused", kKeyRefused, {}},
+        {"expired", kLoginKeyExpired, {}},
         {"array", kKeyDataNotObject, {}},
         {"garbage", kNoKeyData, {"服务器返回数据有误。"}},
         {"broken", kKeyJsonBroken, {"解析数据失败"}},

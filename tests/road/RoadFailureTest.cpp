@@ -133,6 +133,7 @@ public:
     void OnConnectionLost() override {}
     void ToggleScan() override {}
     void OnScanEnded() override {}
+    void OnLoginExpired() override {}
     void ShowFirstUseSettings(AccountSettings&) override {}
 
 private:

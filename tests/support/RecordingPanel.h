@@ -21,6 +21,7 @@ public:
     void OnConnectionLost() override { ++connectionLost; }
     void ToggleScan() override {}
     void OnScanEnded() override {}
+    void OnLoginExpired() override {}
     void ShowFirstUseSettings(AccountSettings&) override {}
 
     std::vector<std::string> Lines()

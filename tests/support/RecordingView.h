@@ -43,6 +43,7 @@ public:
         stats_ = texts;
     }
     IAccountPages& Pages() override { return pages_; }
+    void OfferLogin() override { ++loginsOffered; }
     void ShowFirstUseSettings(AccountSettings&) override
     {
         ++settingsShown;
@@ -102,6 +103,7 @@ public:
 
     std::atomic<bool> stopEnabled{false};
     std::atomic<int> settingsShown{0};
+    std::atomic<int> loginsOffered{0};
 
 private:
     const IClock* clock_;

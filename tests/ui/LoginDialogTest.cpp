@@ -65,10 +65,20 @@ class LoginDialogTest : public QObject {
         QCOMPARE(config->Save(), 0);
     }
 
-    std::unique_ptr<CLoginDlg> Open()
+    std::unique_ptr<CLoginDlg> Open(uint32_t preset = 0, CLoginDlg::NumberInUse inUse = {})
     {
-        auto dialog = std::make_unique<CLoginDlg>(servers->Pointed(), *config);
+        auto dialog = std::make_unique<CLoginDlg>(servers->Pointed(), *config, nullptr, preset, std::move(inUse));
         dialog->show();
+        return dialog;
+    }
+
+    // Open, with the keyboard's focus in it as a person's would be.
+    std::unique_ptr<CLoginDlg> OpenActive()
+    {
+        auto dialog = Open();
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog.get()))
+            return nullptr;
         return dialog;
     }
 
@@ -277,6 +287,120 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(dialog->Outcome().has_value());
         QVERIFY(prompts.texts.isEmpty());
+    }
+
+    // Tab, Shift+Tab, a click on another control or beside them, and Return
+    // (which logs in once the check has come) all leave the number box.
+    void everyWayOfLeavingTheNumberBoxChecksTheNewNumber_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"tab", "backtab", "click on the password", "click beside", "return"})
+            QTest::newRow(way) << QString::fromUtf8(way);
+    }
+    void everyWayOfLeavingTheNumberBoxChecksTheNewNumber()
+    {
+        QFETCH(QString, way);
+        PromptRecorder prompts;
+        const std::string digest3(32, 'C');
+        SaveTwoLogins();
+        config->saved_accounts[30000003] = digest3;
+        servers->SetCheck(kSaved1, FakeLoginServers::kCaptcha);
+        servers->SetCheck(30000003, FakeLoginServers::kNoCaptcha);
+        auto dialog = OpenActive();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->Busy());
+        QVERIFY(CaptchaShown(*dialog));
+        dialog->UinBox()->setFocus();
+        Type(*dialog, QStringLiteral("30000003"));
+        if (way == QLatin1String("tab"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else if (way == QLatin1String("backtab"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (way == QLatin1String("click on the password"))
+            QTest::mouseClick(dialog->PasswordBox(), Qt::LeftButton);
+        else if (way == QLatin1String("click beside"))
+            QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(servers->checks.load(), 2);
+        QTRY_VERIFY(!dialog->Busy());
+        // The last number's password and captcha are gone with it.
+        QVERIFY(!CaptchaShown(*dialog));
+        QCOMPARE(dialog->VerifyBox()->text(), QStringLiteral("!ABC"));
+        QCOMPARE(dialog->PasswordBox()->text(), QString::fromStdString(digest3));
+        if (way == QLatin1String("return")) {
+            QTRY_VERIFY(dialog->Outcome().has_value());
+            QCOMPARE(dialog->Outcome()->uin, 30000003u);
+            QVERIFY(prompts.texts.isEmpty());
+        } else {
+            QCOMPARE(servers->logins.load(), 0);
+        }
+    }
+
+    // After a refused login the cursor waits where the user must type again,
+    // with what is there selected, so that typing replaces it.
+    void aRefusedLoginPutsTheCursorInTheBoxItBlames_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("box");
+        const QString captcha = QString::fromUtf8(FakeLoginServers::kCaptcha);
+        const QString plain = QString::fromUtf8(FakeLoginServers::kNoCaptcha);
+        const QString wrongCode = QStringLiteral("ptuiCB('4','0','','0','验证码错误', '');");
+        const QString wrongPassword = QString::fromUtf8(FakeLoginServers::kWrongPassword);
+        const QString throttled = QStringLiteral("ptuiCB('7','0','','0','', '');");
+        QTest::newRow("wrong captcha") << captcha << wrongCode << QStringLiteral("verify");
+        QTest::newRow("wrong password, with a captcha") << captcha << wrongPassword << QStringLiteral("password");
+        QTest::newRow("wrong password") << plain << wrongPassword << QStringLiteral("password");
+        QTest::newRow("other failure, with a captcha") << captcha << throttled << QStringLiteral("verify");
+        QTest::newRow("other failure") << plain << throttled << QStringLiteral("password");
+    }
+    void aRefusedLoginPutsTheCursorInTheBoxItBlames()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, answer);
+        QFETCH(QString, box);
+        PromptRecorder prompts;
+        SaveTwoLogins();
+        servers->SetCheck(kSaved1, check.toStdString());
+        servers->SetLoginAnswer(answer.toStdString());
+        auto dialog = OpenActive();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->Busy());
+        if (dialog->VerifyBox()->isEnabled())
+            dialog->VerifyBox()->setText(QStringLiteral("abcd"));
+        dialog->LoginButton()->click();
+        QTRY_COMPARE(prompts.texts.size(), 1);
+        QTRY_COMPARE(servers->checks.load(), 2);
+        QTRY_VERIFY(!dialog->Busy());
+        QLineEdit* expected = box == QLatin1String("verify") ? dialog->VerifyBox() : dialog->PasswordBox();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(expected));
+        QCOMPARE(expected->selectedText(), expected->text());
+    }
+
+    void aNumberInUseIsRefusedBeforeAnythingIsSent()
+    {
+        PromptRecorder prompts;
+        SaveTwoLogins();
+        servers->SetCheck(kSaved1, FakeLoginServers::kNoCaptcha);
+        auto dialog = Open(0, [](uint32_t uin) { return uin == kSaved1; });
+        QTRY_VERIFY(!dialog->Busy());
+        dialog->LoginButton()->click();
+        QCOMPARE(prompts.texts, QStringList{QString::fromUtf8("该号码已经登录")});
+        QCOMPARE(servers->logins.load(), 0);
+        QVERIFY(!dialog->Outcome().has_value());
+        QCOMPARE(dialog->UinBox()->currentText(), QString::number(kSaved1));
+        QCOMPARE(dialog->PasswordBox()->text(), QString::fromStdString(kDigest1));
+    }
+
+    void aPresetNumberIsShownWithItsSavedPassword()
+    {
+        SaveTwoLogins();
+        auto dialog = Open(kSaved2);
+        QCOMPARE(dialog->UinBox()->currentText(), QString::number(kSaved2));
+        QCOMPARE(dialog->PasswordBox()->text(), QString::fromStdString(kDigest2));
+        QTRY_VERIFY(!dialog->Busy());
+        QCOMPARE(servers->checks.load(), 1);
     }
 
     void loginPressedDuringACheckFollowsIt()

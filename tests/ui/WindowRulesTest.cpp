@@ -106,13 +106,21 @@ private slots:
     {
         PromptRecorder prompts;
         Add(30000001);
-        window->SetLoginPrompt([] { return LoginOutcome{30000001, "skey", false}; });
+        // The dialog is told which numbers it must refuse before sending anything.
+        bool inUse = false, otherInUse = true;
+        window->SetLoginPrompt([&](const CVendraDlg::LoginRequest& request) {
+            inUse = request.in_use(30000001);
+            otherInUse = request.in_use(30000002);
+            return LoginOutcome{30000001, "skey", false};
+        });
         window->ShowLoginDialog(false);
+        QVERIFY(inUse);
+        QVERIFY(!otherInUse);
         QCOMPARE(prompts.texts, QStringList{QString::fromUtf8("该号码已经登录")});
         QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
 
         // A new one without "start at once" is asked to press the button.
-        window->SetLoginPrompt([] { return LoginOutcome{30000002, "skey", false}; });
+        window->SetLoginPrompt([](const CVendraDlg::LoginRequest&) { return LoginOutcome{30000002, "skey", false}; });
         window->ShowLoginDialog(false);
         CVendraWrapDlg* added = window->Registry().Find(30000002);
         QVERIFY(added != nullptr);
@@ -140,7 +148,7 @@ private slots:
         // The login opens 10 ms later; cancelled, the window stays empty.
         QVERIFY(window->LoginTimerActive());
         int logins = 0;
-        window->SetLoginPrompt([&logins] {
+        window->SetLoginPrompt([&logins](const CVendraDlg::LoginRequest&) {
             ++logins;
             return std::optional<LoginOutcome>();
         });
@@ -149,7 +157,9 @@ private slots:
         prompts.texts.clear();
         window->LogoutButton()->click();
         window->SettingsButton()->click();
-        QCOMPARE(prompts.texts, QStringList(2, QString::fromUtf8("请先选择要注销的号码。")));
+        window->OpenGameWindow(GamePlatform::Qzone);
+        window->OpenGameWindow(GamePlatform::Pengyou);
+        QCOMPARE(prompts.texts, QStringList(4, QString::fromUtf8("请先选择要注销的号码。")));
     }
 
     void logoutAnsweredNoKeepsTheAccount()
@@ -263,7 +273,7 @@ private slots:
     void cancellingTheFirstLoginEndsTheProgramWithoutTrayOrPrompt()
     {
         PromptRecorder prompts;
-        window->SetLoginPrompt([] { return std::optional<LoginOutcome>(); });
+        window->SetLoginPrompt([](const CVendraDlg::LoginRequest&) { return std::optional<LoginOutcome>(); });
         window->ShowLoginDialog(true);
         QVERIFY(window->Ended());
         QCOMPARE(window->Tray(), nullptr);

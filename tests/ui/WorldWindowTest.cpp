@@ -40,30 +40,47 @@ void InstallProgramFolder(const TempDir& folder)
     fs::copy(VENDRA_SOURCE_DIR "/world/web/accounts.json", folder.File("accounts.json"));
 }
 
-bool LogShows(CVendraWrapDlg& panel, const QString& text)
+int LogCount(CVendraWrapDlg& panel, const QString& text)
 {
     const LogListModel& model = panel.LogModel();
+    int count = 0;
     for (int row = 0; row < model.rowCount(); ++row)
-        if (model.data(model.index(row), Qt::DisplayRole).toString().contains(text))
-            return true;
-    return false;
+        count += model.data(model.index(row), Qt::DisplayRole).toString().contains(text) ? 1 : 0;
+    return count;
 }
 
-// The login dialog as a person drives it: the number typed, the box left,
-// the password typed and, when a picture is shown, its text read off it
-// (here: asked of the world that drew it).
-std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, uint32_t uin, const char* password)
+bool LogShows(CVendraWrapDlg& panel, const QString& text)
 {
-    CLoginDlg dialog(startup.EndpointsInForce(), startup.Config());
+    return LogCount(panel, text) > 0;
+}
+
+// The login dialog as a person drives it, with the window's rules: the
+// number typed (unless the window gave it), the box left with Tab, the
+// password typed and, when a picture is shown, its text read off it (here:
+// asked of the world that drew it). The dialog is kept open after a refusal
+// when `refused` is given, which then holds what it showed.
+std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, const CVendraDlg::LoginRequest& request,
+                                                  uint32_t uin, const char* password, QString* refused = nullptr)
+{
+    CLoginDlg dialog(startup.EndpointsInForce(), startup.Config(), nullptr, request.preset, request.in_use);
     dialog.show();
-    if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+    // The first scan's settings dialog may come and go meanwhile.
+    const auto active = [&] {
+        dialog.activateWindow();
+        return dialog.isActiveWindow();
+    };
+    if (!QTest::qWaitFor(active, 10000) || !QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
         return std::nullopt;
-    dialog.UinBox()->lineEdit()->clear();
-    QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(dialog.UinBox()->lineEdit(), &out);
-    if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+    if (request.preset == 0) {
+        dialog.UinBox()->setFocus();
+        dialog.UinBox()->lineEdit()->clear();
+        QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+            return std::nullopt;
+    } else if (dialog.UinBox()->currentText() != QString::number(uin)) {
         return std::nullopt;
+    }
     dialog.PasswordBox()->setText(QString::fromUtf8(password));
     if (dialog.VerifyBox()->isEnabled()) {
         if (!QTest::qWaitFor([&] { return !dialog.CaptchaImage().isNull(); }, 10000))
@@ -72,6 +89,10 @@ std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, uint32_t
         QTest::keyClicks(dialog.VerifyBox(), QString::fromStdString(text));
     }
     dialog.LoginButton()->click();
+    if (refused != nullptr) {
+        *refused = dialog.UinBox()->currentText();
+        return dialog.isVisible() ? std::nullopt : dialog.Outcome();
+    }
     (void)QTest::qWaitFor([&] { return dialog.Outcome().has_value(); }, 10000);
     return dialog.Outcome();
 }
@@ -112,8 +133,9 @@ private slots:
             // The second needs a captcha.
             const std::pair<uint32_t, const char*> accounts[] = {{20260001, "demo0001"}, {20260004, "demo0004"}};
             for (const auto& [uin, password] : accounts) {
-                window.SetLoginPrompt(
-                    [&, uin = uin, password = password] { return LogInThroughTheDialog(startup, uin, password); });
+                window.SetLoginPrompt([&, uin = uin, password = password](const CVendraDlg::LoginRequest& request) {
+                    return LogInThroughTheDialog(startup, request, uin, password);
+                });
                 window.ShowLoginDialog(false);
             }
             QCOMPARE(window.AccountList()->topLevelItemCount(), 2);
@@ -131,6 +153,42 @@ private slots:
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(window.AccountList()->topLevelItem(row)->text(1), QString::fromUtf8("正在工作"));
 
+            // A second login of a playing number is refused before the login
+            // servers hear of it: the running account keeps its login key.
+            WebSessions& web = startup.EmbeddedWorldInstance()->Web().Sessions();
+            const std::string key = web.LoginKey(20260001);
+            QString kept;
+            window.SetLoginPrompt([&](const CVendraDlg::LoginRequest& request) {
+                return LogInThroughTheDialog(startup, request, 20260001, "demo0001", &kept);
+            });
+            prompts.texts.clear();
+            window.ShowLoginDialog(false);
+            QCOMPARE(prompts.texts, QStringList{QString::fromUtf8("该号码已经登录")});
+            QCOMPARE(kept, QStringLiteral("20260001"));
+            QCOMPARE(web.LoginKey(20260001), key);
+            QCOMPARE(window.AccountList()->topLevelItemCount(), 2);
+
+            // A login that ages out ends that account's scan once, at its
+            // next key fetch, and the window offers to log it in again.
+            CVendraWrapDlg& expiring = *window.Registry().Find(20260004);
+            uint32_t offered = 0;
+            window.SetLoginPrompt([&](const CVendraDlg::LoginRequest& request) {
+                offered = request.preset;
+                return LogInThroughTheDialog(startup, request, 20260004, "demo0004");
+            });
+            const QString expired = QString::fromUtf8("登录已失效（QQ登录已过期或在别处重新登录）");
+            const QString fetched = QString::fromUtf8("获取登录信息成功");
+            const int fetchesBefore = LogCount(expiring, fetched);
+            web.ExpireLogin(20260004);
+            QTRY_COMPARE_WITH_TIMEOUT(offered, 20260004u, 60000);
+            QCOMPARE(LogCount(expiring, expired), 1);
+            QCOMPARE(LogCount(expiring, QString::fromUtf8("重新连接失败")), 0);
+            QVERIFY(prompts.texts.last().contains(QStringLiteral("20260004")));
+            // Logged in again, it plays on with its new key.
+            QTRY_VERIFY_WITH_TIMEOUT(LogCount(expiring, fetched) > fetchesBefore, 30000);
+            QCOMPARE(expiring.Runner().Status(), std::string("正在工作"));
+            QVERIFY(!expiring.Runner().LoginExpired());
+
             // The settings dialog changes the pause between rounds while the
             // scan runs: the next round that ends follows it.
             {
@@ -145,6 +203,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(LogShows(*window.Registry().Find(20260001),
                                               QString::fromUtf8("一轮扫描结束。 7 分钟后重新扫描！")),
                                      60000);
+            // The next round fetches its keys with the login key it always had.
+            const int fetches = LogCount(*window.Registry().Find(20260001), fetched);
+            QTRY_VERIFY_WITH_TIMEOUT(LogCount(*window.Registry().Find(20260001), fetched) > fetches, 30000);
 
             // The game window shows the world's page of the account's stores,
             // after the scan stopped; keys the world never issued get no page.

@@ -74,6 +74,23 @@ TEST_F(ClientRoadTest, PasswordToGameSessionKeysAndKeepAlive)
     EXPECT_TRUE(panel.Lines().empty());
 }
 
+TEST_F(ClientRoadTest, ALoginThatAgedOutOrWasReplacedReadsAsExpired)
+{
+    CSessionKeys keys(endpoints, log);
+    GameKeys game;
+    const std::string first = ClientLogin(kPlain, "demo0001");
+    ASSERT_FALSE(first.empty());
+    // A second login of the number takes the first one's key away.
+    ASSERT_FALSE(ClientLogin(kPlain, "demo0001").empty());
+    EXPECT_EQ(keys.FetchKeys(kPlain, first, game), kLoginKeyExpired);
+    const std::string latest = web.Sessions().LoginKey(kPlain);
+    ASSERT_EQ(keys.FetchKeys(kPlain, latest, game), 0);
+    web.Sessions().ExpireLogin(kPlain);
+    EXPECT_EQ(keys.FetchKeys(kPlain, latest, game), kLoginKeyExpired);
+    // An expired login is no network fault: nothing says the service failed.
+    EXPECT_TRUE(panel.Lines().empty());
+}
+
 TEST_F(ClientRoadTest, RefusedLoginsReadAsFailures)
 {
     for (uint32_t uin : {kMibao, kAbnormal, kThrottled})

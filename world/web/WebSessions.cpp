@@ -76,6 +76,15 @@ std::string WebSessions::LogIn(uint32_t uin)
     return e.skey;
 }
 
+void WebSessions::ExpireLogin(uint32_t uin)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.skey.clear();
+    e.keys.openkey.clear();
+    e.keys.pfkey.clear();
+}
+
 bool WebSessions::HasLoginKey(uint32_t uin, std::string_view skey) const
 {
     const std::string key = LoginKey(uin);

@@ -39,6 +39,9 @@ public:
 
     // A successful login: a new login key replaces any earlier one.
     std::string LogIn(uint32_t uin);
+    // The login ages out (a test's switch): its key, and the application
+    // keys issued for it, are no longer taken.
+    void ExpireLogin(uint32_t uin);
     bool HasLoginKey(uint32_t uin, std::string_view skey) const;
     std::string LoginKey(uint32_t uin) const;
 
