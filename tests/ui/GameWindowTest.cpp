@@ -30,7 +30,8 @@ namespace {
 constexpr uint32_t kUin = 30000001;
 
 // Keys on the first fetch; every later fetch waits until released, so that
-// the scan stays running with the keys in hand.
+// the scan stays running with the keys in hand. Then it fails, or with
+// `renew` it gives new keys, as the services do when the old ones expire.
 class GivenKeys final : public ILoginInfoSource {
 public:
     int FetchKeys(uint32_t, const std::string&, GameKeys& keys) override
@@ -39,8 +40,15 @@ public:
             keys = {"OPENID1", "OPENKEY1", "PFKEY1", "uid", "secret"};
             return 0;
         }
-        return held_.FetchKeys(0, {}, keys);
+        ++waiting;
+        const int held = held_.FetchKeys(0, {}, keys);
+        if (!renew)
+            return held;
+        keys = {"OPENID1", "OPENKEY2", "PFKEY2", "uid", "secret"};
+        return 0;
     }
+    std::atomic<bool> renew{false};
+    std::atomic<int> waiting{0};
     int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>&) override { return 0; }
     void Release() { held_.Release(); }
 
@@ -174,6 +182,25 @@ private slots:
         QVERIFY(!panel->StopButton()->isEnabled());
         QCOMPARE(shown[0].host(), host);
         QCOMPARE(shown[0].query(), QStringLiteral("openid=OPENID1&openkey=OPENKEY1&pf=%1&pfkey=PFKEY1").arg(pf));
+    }
+
+    // Stopped while it renewed its keys, the scan leaves the new ones: the
+    // old ones no longer open the game.
+    void theKeysAreTakenAfterTheScanStopped()
+    {
+        CVendraWrapDlg* panel = ScanningPanel();
+        QVERIFY(panel != nullptr);
+        const int connection = accept(game_server, nullptr, nullptr);
+        QVERIFY(connection >= 0);
+        close(connection);
+        QTRY_COMPARE_WITH_TIMEOUT(keys->waiting.load(), 1, 10000);
+        keys->renew = true;
+        PromptRecorder prompts(true);
+        QTimer::singleShot(100, [this] { keys->Release(); });
+        window->OpenGameWindow(GamePlatform::Qzone);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(scanStoppedWhenShown);
+        QCOMPARE(QUrlQuery(shown[0]).queryItemValue(QStringLiteral("openkey")), QStringLiteral("OPENKEY2"));
     }
 
     void thePanelsButtonOpensQzone()
