@@ -48,22 +48,26 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
         if (form.verify_code.empty())
             return outcome;
     }
-    const LoginReport report = login.Login(form);
-    if (report.result != 0) {
+    // SendLogin alone: the dialog's half that records the last login and
+    // the saved password is not this program's business.
+    const CWebLogin::SentLogin sent = login.SendLogin(form);
+    if (const LoginReport& report = sent.report; report.result != 0) {
         outcome.error = report.caption.empty() ? report.message : report.caption + ": " + report.message;
         return outcome;
     }
     outcome.result = 0;
-    outcome.skey = login.Skey();
+    outcome.skey = sent.skey;
+    outcome.digest = sent.digest;
     return outcome;
 }
 
 std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool& inputEnded)
+                                             bool savePassword, bool& inputEnded)
 {
     std::optional<std::string> password;
     const auto saved = config.saved_accounts.find(uin);
-    if (saved != config.saved_accounts.end() && !saved->second.empty()) {
+    const bool typed = saved == config.saved_accounts.end() || saved->second.empty();
+    if (!typed) {
         password = saved->second;
     } else {
         if (const std::string reason = config.UnreadablePassword(uin); !reason.empty())
@@ -77,6 +81,10 @@ std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameCo
     if (login.result != 0) {
         std::cerr << "vendra: " << uin << ": " << login.error << "\n";
         return std::nullopt;
+    }
+    if (typed && savePassword) {
+        config.saved_accounts[uin] = login.digest;
+        config.Save(); // a failure is the account's to show (TakeSaveFailure)
     }
     return login.skey;
 }

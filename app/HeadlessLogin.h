@@ -1,7 +1,8 @@
 #pragma once
 // The QQ web login without a window: the check, a captcha when the login
 // servers ask for one (its picture written to captcha.bmp, its text read
-// from standard input), then the login itself.
+// from standard input), then the login itself. config.xml changes only when
+// the user asks for a typed password to be saved.
 
 #include <cstdint>
 #include <optional>
@@ -11,18 +12,22 @@ class CGameConfig;
 struct Endpoints;
 
 struct HeadlessLoginResult {
-    int result = -1;   // 0 when logged in
-    std::string skey;  // the login key on success
-    std::string error; // the login's own caption and message otherwise
+    int result = -1;    // 0 when logged in
+    std::string skey;   // the login key on success
+    std::string digest; // the password's digest on success
+    std::string error;  // the login's own caption and message otherwise
 };
 
-// passwordText is a typed password or a saved password digest.
+// passwordText is a typed password or a saved password digest. The
+// configuration store is left as it is.
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
                                   const std::string& passwordText);
 
 // The account's login key: its password asked for on the terminal unless
 // config.xml holds a saved one (one that cannot be read is said first),
-// then the login. Nothing when the login fails (said on standard error) or
-// when standard input has ended (inputEnded is then set).
+// then the login. A typed password is saved in config.xml when
+// savePassword; a saved one stays as it is. Nothing when the login fails
+// (said on standard error) or when standard input has ended (inputEnded is
+// then set).
 std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool& inputEnded);
+                                             bool savePassword, bool& inputEnded);

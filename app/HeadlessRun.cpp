@@ -64,7 +64,8 @@ int RunHeadless(const Options& given)
     std::vector<HeadlessAccount> accounts;
     for (uint32_t uin : options.uins) {
         bool inputEnded = false;
-        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, startup.Config(), uin, inputEnded);
+        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, startup.Config(), uin,
+                                                                  options.save_password, inputEnded);
         if (inputEnded)
             break;
         if (!skey)
@@ -74,7 +75,7 @@ int RunHeadless(const Options& given)
         account.runner = std::make_unique<CAccountRunner>(context, uin, *skey,
                                                           startup.Config().GetSettings(uin), *account.view);
         account.runner->ToggleScan();
-        // The login saved config.xml; a failure is the account's to show.
+        // A saved password went into config.xml; a failure is the account's to show.
         if (const std::string failure = startup.Config().TakeSaveFailure(); !failure.empty())
             account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
     }

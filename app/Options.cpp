@@ -42,8 +42,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             options.help = true;
             return options;
         }
-        if (name == "--headless") {
-            options.headless = true;
+        if (name == "--headless" || name == "--save-password") {
+            (name == "--headless" ? options.headless : options.save_password) = true;
             continue;
         }
         if (name != "--uin" && name != "--speed") {
@@ -73,7 +73,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 
 std::string UsageText()
 {
-    return R"(usage: vendra [--headless] [--uin N]... [--speed X]
+    return R"(usage: vendra [--headless] [--uin N]... [--save-password] [--speed X]
        vendra --help
 
 Plays the game for one or more QQ accounts. With a display, in the window:
@@ -90,7 +90,10 @@ Options:
               process. Without a window and without --uin: the demo account
               20260001. Each account's password is asked for in turn on the
               terminal (typed without echo), unless config.xml holds a saved
-              password for it.
+              password for it. Nothing in config.xml changes.
+  --save-password  a password typed for --uin is saved in config.xml (as
+              the login dialog's "保存登录" does), so that the next start
+              asks no more.
   --speed X   the clock runs X times faster than real time (1 to 1000);
               only with the embedded world (world="embedded").
   --help      this text.

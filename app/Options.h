@@ -11,6 +11,8 @@ struct Options {
     double speed = 1.0;
     bool help = false;
     bool headless = false;
+    // A password typed on the terminal is saved in config.xml.
+    bool save_password = false;
 };
 
 // The options, or nothing with error saying what is wrong.

@@ -29,7 +29,8 @@ std::vector<LoginOutcome> LogInGiven(const Options& options, const AccountContex
     std::vector<LoginOutcome> logins;
     for (uint32_t uin : options.uins) {
         bool inputEnded = false;
-        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, config, uin, inputEnded);
+        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, config, uin, options.save_password,
+                                                                  inputEnded);
         if (inputEnded)
             break;
         if (skey)

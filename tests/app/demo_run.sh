@@ -22,7 +22,8 @@ install_data "$work"
 cd "$work"
 export XDG_CONFIG_HOME="$work/config-home"
 
-"$bin/vendra" --headless --help | grep -q -- "--uin N" || { echo "--help does not explain --uin"; exit 1; }
+"$bin/vendra" --headless --help | grep -q -- "--uin N" && "$bin/vendra" --help | grep -q -- "--save-password" ||
+  { echo "--help does not explain --uin and --save-password"; exit 1; }
 for args in "--uin 10000" "--uin 4294967296" "--uin 12x45" "--speed 0.5" "--speed 1001" "--bogus"; do
   status=0
   "$bin/vendra" --headless $args < /dev/null > refused.txt 2>&1 || status=$?
@@ -35,7 +36,7 @@ status=0
 (cd broken && "$bin/vendra" --headless < /dev/null > ../broken.txt 2>&1) || status=$?
 [ "$status" -eq 1 ] && grep -q "config.xml: Is a directory" broken.txt || { echo "config.xml as a folder:"; cat broken.txt; exit 1; }
 
-"$bin/vendra" --headless --uin 20260001 --uin 20260002 --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
+"$bin/vendra" --headless --uin 20260001 --uin 20260002 --save-password --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
 pid=$!
 perfect() { grep -c "^$1 .*【迎宾】完成！完美迎宾！" out.txt || true; }
 for _ in $(seq 600); do
@@ -55,7 +56,7 @@ for uin in 20260001 20260002; do
 done
 [ "$status" -eq 0 ] || { echo "the program ended with $status"; exit 1; }
 
-# The login saved both accounts, private to the user, as are the logs.
+# --save-password saved both accounts, private to the user, as are the logs.
 mode() { stat -c %a "$1"; }
 grep -q '<user id="20260001"' config.xml && grep -q '<user id="20260002"' config.xml ||
   { echo "the logins saved no accounts:"; cat config.xml; exit 1; }
@@ -70,27 +71,29 @@ cp config.xml saved.xml
 install_data "$work"
 cmp -s config.xml saved.xml || { echo "the build's data step replaced the saved config.xml"; exit 1; }
 
-# A second run keeps the first run's accounts and settings; meanwhile a
-# second program on the same folder is refused and writes nothing.
-"$bin/vendra" --headless --uin 20260001 --speed 20 <<< "demo0001" > again.txt 2>&1 &
+# A second run keeps the first run's accounts and settings, byte for byte:
+# one account logs in with its saved password, one with a typed password
+# that it was not asked to save. Meanwhile a second program on the same
+# folder is refused and writes nothing.
+"$bin/vendra" --headless --uin 20260001 --uin 20260003 --speed 20 <<< "超市2026" > again.txt 2>&1 &
 pid=$!
 for _ in $(seq 600); do
-  grep -q "^20260001 .*连接服务器成功！" again.txt && break
+  grep -q "^20260001 .*连接服务器成功！" again.txt && grep -q "^20260003 .*连接服务器成功！" again.txt && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-grep -q "^20260001 .*连接服务器成功！" again.txt || { echo "the second run did not connect:"; cat again.txt; exit 1; }
+grep -q "^20260001 .*连接服务器成功！" again.txt && grep -q "^20260003 .*连接服务器成功！" again.txt ||
+  { echo "the second run did not connect:"; cat again.txt; exit 1; }
 cp config.xml running.xml
 status=0
-timeout 20 "$bin/vendra" --headless --uin 20260003 <<< "超市2026" > refused.txt 2>&1 || status=$?
+timeout 20 "$bin/vendra" --headless --uin 20260005 <<< "demo0005" > refused.txt 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q "vendra: 程序已在运行，请勿重复启动" refused.txt ||
   { echo "a second program was not refused ($status):"; cat refused.txt; exit 1; }
-cmp -s config.xml running.xml && [ ! -e logs/20260003 ] && [ ! -e captcha.bmp ] ||
+cmp -s config.xml running.xml && [ ! -e logs/20260005 ] && [ ! -e captcha.bmp ] ||
   { echo "the refused program wrote"; exit 1; }
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the second run ended with $status"; cat again.txt; exit 1; }
-grep -q '<user id="20260002"' config.xml && grep -q 'uin="20260001".* rescan_interval="7"' config.xml ||
-  { echo "the second run lost the first run's accounts or settings:"; cat config.xml; exit 1; }
+cmp -s config.xml saved.xml || { echo "the second run changed config.xml:"; diff saved.xml config.xml; exit 1; }
 echo "demo run: ok"
