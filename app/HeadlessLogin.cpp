@@ -31,11 +31,11 @@ std::string AskCaptcha(const std::string& image, std::string& error)
 } // namespace
 
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                  const std::string& passwordText)
+                                  const std::string& passwordText, bool save)
 {
     HeadlessLoginResult outcome;
     CWebLogin login(endpoints, config);
-    LoginForm form{std::to_string(uin), passwordText, {}, false, true};
+    LoginForm form{std::to_string(uin), passwordText, {}, save, true};
     if (login.CheckAccount(uin) == 0) {
         form.verify_code = login.VerifyCode();
     } else {
@@ -48,16 +48,17 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
         if (form.verify_code.empty())
             return outcome;
     }
-    // SendLogin alone: the dialog's half that records the last login and
-    // the saved password is not this program's business.
+    // The half of the login that records it in the store runs only when
+    // asked: unasked, it would record the password as not saved.
     const CWebLogin::SentLogin sent = login.SendLogin(form);
     if (const LoginReport& report = sent.report; report.result != 0) {
         outcome.error = report.caption.empty() ? report.message : report.caption + ": " + report.message;
         return outcome;
     }
+    if (save)
+        login.FinishLogin(form, sent); // a failed save is the account's to show (TakeSaveFailure)
     outcome.result = 0;
     outcome.skey = sent.skey;
-    outcome.digest = sent.digest;
     return outcome;
 }
 
@@ -66,8 +67,7 @@ std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameCo
 {
     std::optional<std::string> password;
     const auto saved = config.saved_accounts.find(uin);
-    const bool typed = saved == config.saved_accounts.end() || saved->second.empty();
-    if (!typed) {
+    if (saved != config.saved_accounts.end() && !saved->second.empty()) {
         password = saved->second;
     } else {
         if (const std::string reason = config.UnreadablePassword(uin); !reason.empty())
@@ -77,14 +77,10 @@ std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameCo
     inputEnded = !password.has_value();
     if (inputEnded)
         return std::nullopt;
-    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password);
+    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password, savePassword);
     if (login.result != 0) {
         std::cerr << "vendra: " << uin << ": " << login.error << "\n";
         return std::nullopt;
-    }
-    if (typed && savePassword) {
-        config.saved_accounts[uin] = login.digest;
-        config.Save(); // a failure is the account's to show (TakeSaveFailure)
     }
     return login.skey;
 }

@@ -2,7 +2,7 @@
 // The QQ web login without a window: the check, a captcha when the login
 // servers ask for one (its picture written to captcha.bmp, its text read
 // from standard input), then the login itself. config.xml changes only when
-// the user asks for a typed password to be saved.
+// the user asks for the login to be saved.
 
 #include <cstdint>
 #include <optional>
@@ -12,21 +12,21 @@ class CGameConfig;
 struct Endpoints;
 
 struct HeadlessLoginResult {
-    int result = -1;    // 0 when logged in
-    std::string skey;   // the login key on success
-    std::string digest; // the password's digest on success
-    std::string error;  // the login's own caption and message otherwise
+    int result = -1;   // 0 when logged in
+    std::string skey;  // the login key on success
+    std::string error; // the login's own caption and message otherwise
 };
 
-// passwordText is a typed password or a saved password digest. The
+// passwordText is a typed password or a saved password digest. With save,
+// a success is kept as the login dialog's "保存登录" keeps it (the last
+// login and the saved password, in config.xml); without, the
 // configuration store is left as it is.
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                  const std::string& passwordText);
+                                  const std::string& passwordText, bool save);
 
 // The account's login key: its password asked for on the terminal unless
 // config.xml holds a saved one (one that cannot be read is said first),
-// then the login. A typed password is saved in config.xml when
-// savePassword; a saved one stays as it is. Nothing when the login fails
+// then the login, saved when savePassword. Nothing when the login fails
 // (said on standard error) or when standard input has ended (inputEnded is
 // then set).
 std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,

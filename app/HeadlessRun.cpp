@@ -75,7 +75,7 @@ int RunHeadless(const Options& given)
         account.runner = std::make_unique<CAccountRunner>(context, uin, *skey,
                                                           startup.Config().GetSettings(uin), *account.view);
         account.runner->ToggleScan();
-        // A saved password went into config.xml; a failure is the account's to show.
+        // A saved login went into config.xml; a failure is the account's to show.
         if (const std::string failure = startup.Config().TakeSaveFailure(); !failure.empty())
             account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
     }

@@ -91,9 +91,9 @@ Options:
               20260001. Each account's password is asked for in turn on the
               terminal (typed without echo), unless config.xml holds a saved
               password for it. Nothing in config.xml changes.
-  --save-password  a password typed for --uin is saved in config.xml (as
-              the login dialog's "保存登录" does), so that the next start
-              asks no more.
+  --save-password  the logins of --uin are saved in config.xml as the
+              login dialog's "保存登录" saves them (the password, and the
+              number as the last login), so that the next start asks no more.
   --speed X   the clock runs X times faster than real time (1 to 1000);
               only with the embedded world (world="embedded").
   --help      this text.

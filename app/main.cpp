@@ -7,8 +7,11 @@
 #include "app/Terminal.h"
 #include "ui/CVendraApp.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <langinfo.h>
 #include <optional>
 
 namespace {
@@ -21,6 +24,20 @@ bool HasDisplay()
             return true;
     }
     return false;
+}
+
+// The window's texts are UTF-8, whatever locale the program was started
+// in: under C or another narrow locale (a bare container, env -i) Xlib
+// would label window titles with the wrong encoding, so the window runs
+// with Debian's built-in C.UTF-8 character type instead.
+void UseUtf8Text()
+{
+    const bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, "C");
+    if (utf8)
+        return;
+    const char* all = std::getenv("LC_ALL");
+    setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
 }
 
 // The accounts of the command line, logged in on the terminal.
@@ -60,6 +77,7 @@ int main(int argc, char** argv)
         std::cerr << "vendra: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): running without the window\n";
         return RunHeadless(*options);
     }
+    UseUtf8Text();
     const auto logins = [&](const AccountContext& context, CGameConfig& config) {
         return LogInGiven(*options, context, config);
     };

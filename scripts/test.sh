@@ -4,6 +4,12 @@
 # the core, and short fuzzing runs. Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# The same run whatever the caller's environment: a UTF-8 locale for the
+# tools (the program's own runs start in C on purpose), no display of the
+# caller's (the window tests bring their own), and a home folder.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE DISPLAY WAYLAND_DISPLAY
+[ -n "${HOME:-}" ] || export HOME=$(mktemp -d)
 bash scripts/deps.sh || { echo "0 passed, 1 failed"; exit 1; }
 bash scripts/toolchain.sh || { echo "0 passed, 1 failed"; exit 1; }
 

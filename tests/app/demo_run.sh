@@ -36,7 +36,10 @@ status=0
 (cd broken && "$bin/vendra" --headless < /dev/null > ../broken.txt 2>&1) || status=$?
 [ "$status" -eq 1 ] && grep -q "config.xml: Is a directory" broken.txt || { echo "config.xml as a folder:"; cat broken.txt; exit 1; }
 
-"$bin/vendra" --headless --uin 20260001 --uin 20260002 --save-password --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
+# Started in the C locale, as on a bare machine: the logs, config.xml and the
+# password typed in Chinese below stay UTF-8 all the same.
+env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C \
+  "$bin/vendra" --headless --uin 20260001 --uin 20260002 --save-password --speed 20 <<< $'demo0001\ndemo0002' > out.txt 2>&1 &
 pid=$!
 perfect() { grep -c "^$1 .*【迎宾】完成！完美迎宾！" out.txt || true; }
 for _ in $(seq 600); do
@@ -75,7 +78,8 @@ cmp -s config.xml saved.xml || { echo "the build's data step replaced the saved 
 # one account logs in with its saved password, one with a typed password
 # that it was not asked to save. Meanwhile a second program on the same
 # folder is refused and writes nothing.
-"$bin/vendra" --headless --uin 20260001 --uin 20260003 --speed 20 <<< "超市2026" > again.txt 2>&1 &
+env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C \
+  "$bin/vendra" --headless --uin 20260001 --uin 20260003 --speed 20 <<< "超市2026" > again.txt 2>&1 &
 pid=$!
 for _ in $(seq 600); do
   grep -q "^20260001 .*连接服务器成功！" again.txt && grep -q "^20260003 .*连接服务器成功！" again.txt && break

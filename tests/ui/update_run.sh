@@ -39,16 +39,16 @@ sed -i -e 's/world="embedded"/world="real"/' \
   -e "s|<update_key>.*</update_key>|<update_key>$key</update_key>|" config.xml
 cp config.xml config.before
 export XDG_CONFIG_HOME="$work/config-home"
-"$bin/vendra" > out.txt 2>&1 &
+source "$src/tests/ui/xdo.sh"
+in_c_locale "$bin/vendra" > out.txt 2>&1 &
 pid=$!
 
-source "$src/tests/ui/xdo.sh"
 dialog=$(find_window "^自动更新$")
 [ -n "$dialog" ] || { echo "no update dialog"; cat out.txt; exit 1; }
 sleep 2 # the notes page
 # The login beneath asks the real login servers for a captcha, which fail
 # here: their message box goes first, as a person would close it.
-for box in $(xdotool search --name "^温馨提示$" 2>/dev/null || true); do
+for box in $(titled "^温馨提示$" || true); do
   press "$box" Return
 done
 sleep 0.5

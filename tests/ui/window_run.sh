@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real program with its window, under a virtual X server of its own
 # (xvfb-run, no TCP listener), against the embedded world on a fast clock:
-# the demo account logs in from the command line, its first scan asks for
+# the demo account logs in from the command line (its login saved), its first scan asks for
 # its settings (saved as shown) and it scans. As a person would (xdotool's
 # clicks and keys): the pause between rounds changed in the settings dialog
 # during the scan, which the round follows; after the first perfect welcome
 # the game window opened from the menu and closed, "注销号码" answered Yes, the login
-# dialog that opens after it with the password typed, Esc answered Yes; the
+# dialog that opens after it with the saved login, Esc answered Yes; the
 # program must end every scan and exit cleanly. Each window is saved as a PNG.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshot.
@@ -27,11 +27,11 @@ cp "$bin/world.json" "$bin/accounts.json" "$work"
 cd "$work"
 export XDG_CONFIG_HOME="$work/config-home"
 
-"$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > out.txt 2>&1 &
+source "$src/tests/ui/xdo.sh"
+in_c_locale "$bin/vendra" --uin 20260001 --save-password --speed 20 <<< "demo0001" > out.txt 2>&1 &
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-source "$src/tests/ui/xdo.sh"
 shot() {
   "$grab" "$artefacts/$1"
   [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
@@ -84,8 +84,8 @@ login=$(find_window "^Kestrune - 登录$")
 [ -n "$login" ] || { echo "no login after the last account logged out"; log; exit 1; }
 sleep 1
 shot login.png
-# The number is filled in: the password box has the focus.
-xdotool windowfocus --sync "$login" && xdotool type demo0001 && xdotool key Return
+# The login saved with --save-password is filled in: "登录" is all it takes.
+xdotool windowfocus --sync "$login" && xdotool key Return
 # The dialog starts the scan after the login ("登录后直接开始扫描" is checked).
 for _ in $(seq 200); do
   [ "$(log | grep -c "欢迎使用")" -ge 2 ] && break

@@ -1,13 +1,18 @@
 # What the Xvfb runs do as a person would: find a window, press a key in it,
 # save the screen. Sourced by the run scripts.
 
+# Titles are matched as UTF-8 whatever locale the run has; the program
+# itself is started in C, as a bare machine would start it (in_c_locale).
+titled() { LC_ALL=C.UTF-8 xdotool search --name "$1" 2>/dev/null; }
+in_c_locale() { env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C "$@"; }
+
 # The first window whose title matches, waiting up to 20 s for it. A search
 # fails when a window goes away while it runs (a menu, a closed dialog), so
 # it is simply asked again.
 find_window() {
   local id
   for _ in $(seq 200); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
+    id=$(titled "$1" | head -1) || true
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
   done
