@@ -1,5 +1,7 @@
 #include "base/TaskScheduler.h"
 
+#include "base/UsableCpus.h"
+
 #include <algorithm>
 
 // The leader's view of a clock wait: cut short by new earlier work or the
@@ -102,7 +104,7 @@ void TaskScheduler::Strand::Beside(std::function<void()> job)
 TaskScheduler::TaskScheduler(IClock& clock, int workers) : clock_(clock)
 {
     if (workers <= 0)
-        workers = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+        workers = std::max(2, UsableCpus());
     for (int i = 0; i < workers; ++i)
         workers_.emplace_back([this] { Work(); });
 }

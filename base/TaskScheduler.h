@@ -59,7 +59,7 @@ public:
         bool removed_ = false;
     };
 
-    // workers 0: one per core, at least two.
+    // workers 0: one per CPU the process may use (UsableCpus), at least two.
     explicit TaskScheduler(IClock& clock, int workers = 0);
     // Every strand must be gone first.
     ~TaskScheduler();
