@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libasio-dev
   qt6-base-dev qt6-webengine-dev fonts-noto-cjk xvfb xauth xdotool
-  nginx-light minisign python3
+  nginx-light minisign python3 python3-aiosmtpd openssl
 )
 
 missing=()
