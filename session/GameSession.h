@@ -1,7 +1,7 @@
 #pragma once
-// The per-connection protocol object of an account: the command table, the
-// request buffer, the sending of requests and the routing of server
-// messages to their handlers. Made anew for every connection; used by the
+// The per-connection protocol object of an account: the request buffer,
+// the sending of requests and the routing of server messages to their
+// handlers. Made anew for every connection; used by the
 // engine thread only.
 
 #include "base/AccountPages.h"
@@ -10,7 +10,7 @@
 #include "model/GameState.h"
 #include "model/TimedEvent.h"
 #include "session/RoundStep.h"
-#include "net/CommandTable.h"
+#include "session/RequestCommand.h"
 
 #include <array>
 #include <cstdint>
@@ -60,12 +60,16 @@ public:
     AccountSettings* Settings() const { return settings_; }
     IClock* Clock() const { return clock_; }
 
-    // Frames body under the command of the named message and sends it.
-    // -1 when the name has no command or the packet would not fit the
-    // request buffer (nothing is sent then); else 0, whatever the send did.
-    int SendCommand(const std::string& name, const uint8_t* body, int length);
-    // Serialises a request and sends it under its own message name.
-    int SendRequest(const google::protobuf::MessageLite& request);
+    // Frames body under a request's command and sends it. -1 when the
+    // command is no client command or the packet would not fit the request
+    // buffer (nothing is sent then); else 0, whatever the send did.
+    int SendCommand(int command, const uint8_t* body, int length);
+    // Serialises a request and sends it under its type's command.
+    template <typename Request>
+    int SendRequest(const Request& request)
+    {
+        return SendMessage(kRequestCommand<Request>, request);
+    }
     // The requests that go out without a body, and the heartbeat.
     int SendInit();
     int SendMapDetail();
@@ -78,43 +82,6 @@ public:
     // The packet last framed in the request buffer.
     const uint8_t* RequestData() const { return request_.data(); }
     int RequestLength() const { return requestLength_; }
-
-    // Server message handlers, one per routed message.
-    int OnMseActivetyGuest(const uint8_t* body, int length);
-    int OnMseAddAchievement(const uint8_t* body, int length);
-    int OnMseAddGuests(const uint8_t* body, int length);
-    int OnMseAuthState(const uint8_t* body, int length);
-    int OnMseBagInfo(const uint8_t* body, int length);
-    int OnMseBuyGood(const uint8_t* body, int length);
-    int OnMseEndGroupBuying(const uint8_t* body, int length);
-    int OnMseFreshShelf(const uint8_t* body, int length);
-    int OnMseFriendBusInfo(const uint8_t* body, int length);
-    int OnMseFriendList(const uint8_t* body, int length);
-    int OnMseGiftPacketList(const uint8_t* body, int length);
-    int OnMseGusetBoxInfo(const uint8_t* body, int length);
-    int OnMseHelpFriendFake(const uint8_t* body, int length);
-    int OnMseLimit(const uint8_t* body, int length);
-    int OnMseMapDetail(const uint8_t* body, int length);
-    int OnMseMapInfo(const uint8_t* body, int length);
-    int OnMseOption(const uint8_t* body, int length);
-    int OnMsePathFind(const uint8_t* body, int length);
-    int OnMsePlayerInfo(const uint8_t* body, int length);
-    int OnMsePopUp(const uint8_t* body, int length);
-    int OnMsePriceList(const uint8_t* body, int length);
-    int OnMseRecentlyConsumeActions(const uint8_t* body, int length);
-    int OnMseSelectMap(const uint8_t* body, int length);
-    int OnMseSetGood(const uint8_t* body, int length);
-    int OnMseShelfLevelUp(const uint8_t* body, int length);
-    int OnMseShelfLevelUpList(const uint8_t* body, int length);
-    int OnMseSpecialGuest(const uint8_t* body, int length);
-    int OnMseStartGroupBuying(const uint8_t* body, int length);
-    int OnMseTodayPickCount(const uint8_t* body, int length);
-    int OnMseUnLockInfo(const uint8_t* body, int length);
-    int OnMseVisit(const uint8_t* body, int length);
-    int OnMseWheelInfo(const uint8_t* body, int length);
-    int OnMseFriendPointInfo(const uint8_t* body, int length);
-    int OnMseIdleBossOnMapInfo(const uint8_t* body, int length);
-    int OnMseIdleBossReward(const uint8_t* body, int length);
 
     int round_step = 0;
     int reload_requested = 0;
@@ -202,6 +169,38 @@ public:
     int SwitchStore(int32_t index);
 
 private:
+    // The routes of the server messages reach the handlers below.
+    struct ServerRoutes;
+
+    // Server message handlers, each given its decoded message. Those that
+    // keep the message whole take it to move it into the state; those of
+    // the messages decoded in place, or read unread, take nothing.
+    int OnMseActivetyGuest(MseActivetyGuest& message);
+    int OnMseAddGuests(MseAddGuests& message);
+    int OnMseAuthState();
+    int OnMseBagInfo(const MseBagInfo& message);
+    int OnMseBuyGood(const MseBuyGood& message);
+    int OnMseEndGroupBuying(const MseEndGroupBuying& message);
+    int OnMseFreshShelf(const MseFreshShelf& message);
+    int OnMseFriendList(const MseFriendList& message);
+    int OnMseHelpFriendFake(const MseHelpFriendFake& message);
+    int OnMseMapDetail(const MseMapDetail& message);
+    int OnMseMapInfo();
+    int OnMsePathFind(MsePathFind& message);
+    int OnMsePlayerInfo();
+    int OnMsePopUp(const MsePopUp& message);
+    int OnMsePriceList();
+    int OnMseSelectMap();
+    int OnMseSetGood(const MseSetGood& message);
+    int OnMseShelfLevelUp(const MseShelfLevelUp& message);
+    int OnMseShelfLevelUpList(const MseShelfLevelUpList& message);
+    int OnMseStartGroupBuying(const MseStartGroupBuying& message);
+    int OnMseUnLockInfo(const MseUnLockInfo& message);
+    int OnMseVisit(const MseVisit& message);
+    int OnMseFriendPointInfo(const MseFriendPointInfo& message);
+    int OnMseIdleBossOnMapInfo(const MseIdleBossOnMapInfo& message);
+    int OnMseIdleBossReward(const MseIdleBossReward& message);
+
     void StepInitialInfo();
     void StepTycoon();
     void StepGroupBuying();
@@ -219,10 +218,10 @@ private:
     const GameClock* gameClock_ = nullptr;
 
     int ForwardRequest(int command, const uint8_t* body, int length);
+    int SendMessage(int command, const google::protobuf::MessageLite& request);
     const AccountSettings& SettingsOrDefaults() const;
     void AppendWelcomeResult(const MseEndGroupBuying& result);
 
-    CommandTable commands_;
     std::array<uint8_t, kRequestBufferSize> request_{};
     int requestLength_ = 0;
     CSocketComm* connection_ = nullptr;

@@ -82,7 +82,7 @@ int GameSession::BuyGoods()
         Log().Write("进货编码失败！！");
         return -1;
     }
-    SendCommand("MceBuyGood", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    SendCommand(kRequestCommand<MceBuyGood>, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     Log().Write("正在进货…");
     return 0;
 }

@@ -171,7 +171,7 @@ void GameSession::RunDueEvent()
     events.erase(events.begin());
     switch (event.type) {
     case TimedEvent::kEndGroupBuying:
-        SendCommand("MceEndGroupBuyingEx", reinterpret_cast<const uint8_t*>(event.text.data()),
+        SendCommand(kRequestCommand<MceEndGroupBuyingEx>, reinterpret_cast<const uint8_t*>(event.text.data()),
                     static_cast<int>(event.text.size()));
         break;
     case TimedEvent::kWorkerRested:

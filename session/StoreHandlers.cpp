@@ -17,11 +17,8 @@ int32_t ShelfLevel(int32_t propid)
 
 } // namespace
 
-int GameSession::OnMseBuyGood(const uint8_t* body, int length)
+int GameSession::OnMseBuyGood(const MseBuyGood& result)
 {
-    MseBuyGood result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (result.succ()) {
         std::string line = "【进货】成功！购买了 ";
         int64_t total = 0;
@@ -45,11 +42,8 @@ int GameSession::OnMseBuyGood(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseSetGood(const uint8_t* body, int length)
+int GameSession::OnMseSetGood(const MseSetGood& result)
 {
-    MseSetGood result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     // An answer to no request sent: its result is all there is to report,
     // and the count of pending requests stays as it is.
     if (restock_queue.empty()) {
@@ -87,11 +81,8 @@ int GameSession::OnMseSetGood(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseShelfLevelUp(const uint8_t* body, int length)
+int GameSession::OnMseShelfLevelUp(const MseShelfLevelUp& result)
 {
-    MseShelfLevelUp result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (result.returnresult() != 1) {
         Log().Write("升级货架失败！");
         return 0;
@@ -108,11 +99,8 @@ int GameSession::OnMseShelfLevelUp(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseShelfLevelUpList(const uint8_t* body, int length)
+int GameSession::OnMseShelfLevelUpList(const MseShelfLevelUpList& queue)
 {
-    MseShelfLevelUpList queue;
-    if (!DecodeBody(*this, queue, body, length))
-        return -1;
     int freeWorkers = 0;
     for (const ShelfLevelUpDetail& worker : queue.details()) {
         if (!worker.open())

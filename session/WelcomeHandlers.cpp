@@ -36,11 +36,8 @@ std::string AwardsText(const CDataConfig& data, const google::protobuf::Repeated
 
 } // namespace
 
-int GameSession::OnMseAddGuests(const uint8_t* body, int length)
+int GameSession::OnMseAddGuests(MseAddGuests& customers)
 {
-    MseAddGuests customers;
-    if (!DecodeBody(*this, customers, body, length))
-        return -1;
     state.customers.Swap(&customers);
     if (state.customers.nexttime() > 0)
         AddTimedEvent(TimedEvent::kCustomersArrive, "", state.customers.nexttime(), scene_index);
@@ -52,11 +49,8 @@ int GameSession::OnMseAddGuests(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseActivetyGuest(const uint8_t* body, int length)
+int GameSession::OnMseActivetyGuest(MseActivetyGuest& tycoons)
 {
-    MseActivetyGuest tycoons;
-    if (!DecodeBody(*this, tycoons, body, length))
-        return -1;
     state.tycoons.Swap(&tycoons);
     have_tycoons = 1;
     const int32_t refresh = LeadingInt32(state.tycoons.freshtime());
@@ -66,11 +60,8 @@ int GameSession::OnMseActivetyGuest(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseStartGroupBuying(const uint8_t* body, int length)
+int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 {
-    MseStartGroupBuying result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (!result.has_err())
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
@@ -82,15 +73,10 @@ int GameSession::OnMseStartGroupBuying(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseEndGroupBuying(const uint8_t* body, int length)
+// Routed only while the round waits for it: a late or stray one is
+// dropped unread.
+int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    // Only the answer the round waits for counts; a late or stray one is
-    // dropped unread.
-    if (round_step != kStepAwaitWelcomeEnd)
-        return 0;
-    MseEndGroupBuying result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     round_step = kStepAfterWelcome;
     AppendWelcomeResult(result);
     if (panel_ != nullptr)
@@ -138,11 +124,8 @@ void GameSession::AppendWelcomeResult(const MseEndGroupBuying& result)
         Wrap32(int64_t{welcome_stats.praise} + result.addpublicpraise() + result.addpublicpraiseother());
 }
 
-int GameSession::OnMsePopUp(const uint8_t* body, int length)
+int GameSession::OnMsePopUp(const MsePopUp& popUp)
 {
-    MsePopUp popUp;
-    if (!DecodeBody(*this, popUp, body, length))
-        return -1;
     constexpr int32_t kDailyGift = 4;
     if (popUp.poptpye() != kDailyGift)
         return 0;
@@ -156,11 +139,8 @@ int GameSession::OnMsePopUp(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseIdleBossOnMapInfo(const uint8_t* body, int length)
+int GameSession::OnMseIdleBossOnMapInfo(const MseIdleBossOnMapInfo& info)
 {
-    MseIdleBossOnMapInfo info;
-    if (!DecodeBody(*this, info, body, length))
-        return -1;
     for (const IdleBossOnMap& boss : info.boss()) {
         if (SettingsOrDefaults().auto_boss_ext_award == 0)
             break;
@@ -173,21 +153,15 @@ int GameSession::OnMseIdleBossOnMapInfo(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseIdleBossReward(const uint8_t* body, int length)
+int GameSession::OnMseIdleBossReward(const MseIdleBossReward& reward)
 {
-    MseIdleBossReward reward;
-    if (!DecodeBody(*this, reward, body, length))
-        return -1;
     // Written whatever succ says: the server lists what it paid.
     Log().Write("获取大亨【额外收益】成功！" + AwardsText(GameData(), reward.award()));
     return 0;
 }
 
-int GameSession::OnMseFriendPointInfo(const uint8_t* body, int length)
+int GameSession::OnMseFriendPointInfo(const MseFriendPointInfo& info)
 {
-    MseFriendPointInfo info;
-    if (!DecodeBody(*this, info, body, length))
-        return -1;
     Pages().ShowFriendPoints(info);
     return 0;
 }

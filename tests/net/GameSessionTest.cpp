@@ -72,14 +72,14 @@ TEST(GameSessionSend, UnknownNameAndOversizedBodyAreRefusedAndNothingIsFramed)
     ASSERT_EQ(session.SendInit(), 0);
     const std::vector<uint8_t> before = LastRequest(session);
 
-    EXPECT_EQ(session.SendCommand("MseTalentShowInfo", nullptr, 0), -1);
+    EXPECT_EQ(session.SendCommand(CommandTable::Find("MseTalentShowInfo"), nullptr, 0), -1);
     std::vector<uint8_t> body(GameSession::kRequestBufferSize - 8 + 1, 0x5a);
-    EXPECT_EQ(session.SendCommand("MceBuyGood", body.data(), int(body.size())), -1);
+    EXPECT_EQ(session.SendCommand(CommandTable::Find("MceBuyGood"), body.data(), int(body.size())), -1);
     EXPECT_EQ(LastRequest(session), before);
 
     // The largest body that fits fills the buffer exactly.
     body.pop_back();
-    ASSERT_EQ(session.SendCommand("MceBuyGood", body.data(), int(body.size())), 0);
+    ASSERT_EQ(session.SendCommand(CommandTable::Find("MceBuyGood"), body.data(), int(body.size())), 0);
     EXPECT_EQ(session.RequestLength(), GameSession::kRequestBufferSize);
     EXPECT_EQ(LastRequest(session)[0], (8094 >> 8));
     EXPECT_EQ(LastRequest(session)[1], (8094 & 0xff));
