@@ -45,7 +45,6 @@ public:
     CGameConfig& Config() { return config_; }
     IClock& Clock() const { return *clock_; }
     const Endpoints& EndpointsInForce() const { return endpoints_; }
-    int64_t ProgramStart() const { return program_start_; }
     bool EmbeddedWorldRunning() const { return world_ != nullptr; }
     // The world the program runs in-process; null when it runs none.
     world::EmbeddedWorld* EmbeddedWorldInstance() const { return world_.get(); }

@@ -61,7 +61,6 @@ public:
     QPushButton* StopButton() const { return stop_; }
     QCheckBox* AutoConnectBox() const { return auto_connect_; }
     QLabel* ClearLogLink() const { return clear_log_; }
-    QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
     CTabSheet* Tabs() const { return tabs_; }
     const AccountPageSet& PageSet() const { return pages_; }
