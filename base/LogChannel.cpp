@@ -1,12 +1,12 @@
 #include "base/LogChannel.h"
 
-#include "base/AccountPanel.h"
+#include "base/LogSink.h"
 #include "base/PeerText.h"
 #include "base/TextFormat.h"
 
 #include <cstdarg>
 
-void LogChannel::SetPanel(IAccountPanel* panel)
+void LogChannel::SetPanel(ILogSink* panel)
 {
     std::lock_guard<std::mutex> guard(lock_);
     panel_ = panel;

@@ -6,8 +6,8 @@
 // The window's panel and the headless program drive it from their UI thread
 // and show what it tells their IAccountView; so do the tests.
 
-#include "base/AccountPanel.h"
-#include "base/AccountView.h"
+#include "session/AccountPanel.h"
+#include "logic/AccountView.h"
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
 #include "config/ActivityLog.h"

@@ -1,6 +1,6 @@
 #include "logic/CVendraEngine.h"
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "config/SharedSettings.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"

@@ -4,8 +4,8 @@
 // handlers. Made anew for every connection; used by the
 // engine thread only.
 
-#include "base/AccountPages.h"
-#include "base/WelcomeStats.h"
+#include "session/AccountPages.h"
+#include "session/WelcomeStats.h"
 #include "base/LogChannel.h"
 #include "model/GameState.h"
 #include "model/TimedEvent.h"

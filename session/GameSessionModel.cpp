@@ -3,7 +3,7 @@
 
 #include "session/GameSession.h"
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"

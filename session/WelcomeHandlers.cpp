@@ -1,6 +1,6 @@
 // Handlers of customers, tycoons and the results of welcoming them.
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "base/LeadingNumber.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"

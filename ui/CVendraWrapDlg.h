@@ -5,7 +5,7 @@
 // runner's view. Calls of the view from the engine and receive threads are
 // queued to the UI thread through the dispatcher, in order.
 
-#include "base/AccountView.h"
+#include "logic/AccountView.h"
 #include "ui/AccountPagesBridge.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // updates, statistics, pauses and every request it sends (through a real
 // connection to a peer on loopback).
 
-#include "base/AccountPages.h"
+#include "session/AccountPages.h"
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"

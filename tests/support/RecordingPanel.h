@@ -2,7 +2,7 @@
 // What a game session or connection asks of its account, recorded from
 // any thread: the tests of the session and the connection alone.
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 
 #include <atomic>
 #include <mutex>
