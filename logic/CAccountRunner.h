@@ -24,21 +24,12 @@
 class CDataConfig;
 
 // What every account of the program shares.
-struct AccountContext {
-    IClock* clock = nullptr;
-    // Runs every account's scan; its clock is `clock`. Outlives the runners.
-    TaskScheduler* scheduler = nullptr;
-    const CDataConfig* game_data = nullptr;
+// Its engine parts outlive the runners.
+struct AccountContext : EngineShared {
     // Where the keys are fetched and the game is played.
     Endpoints endpoints;
-    // The base of the game clock: when the program started, in seconds.
-    int64_t program_start = 0;
     // The folder below which logs/<uin>/ holds the log files; empty: none.
     std::string work_dir = ".";
-    // Keeps the front's event loop going while it waits for a scan thread.
-    EventPump pump;
-    // Null: the system resolver.
-    HostResolver resolve;
     // Null: each account fetches its keys from the endpoints' Qzone services.
     ILoginInfoSource* keys = nullptr;
 };

@@ -338,14 +338,9 @@ void CVendraEngine::ResetSession()
 {
     session_.reset();
     socket_ = std::make_unique<CVendraSock>(panel_);
-    session_ = std::make_unique<GameSession>(*context_.game_data);
+    session_ = std::make_unique<GameSession>(
+        SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_, *pages_});
     session_->state.scenes = scenes_;
-    session_->SetConnection(socket_.get());
-    session_->SetSettings(&settings_);
-    session_->SetClock(context_.clock);
-    session_->SetGameClock(&game_clock_);
-    session_->SetPanel(panel_);
-    session_->SetPages(pages_);
 }
 
 int CVendraEngine::FetchLoginInfo()

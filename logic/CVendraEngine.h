@@ -37,21 +37,26 @@ class SharedSettings;
 // Turns a host name into dotted IPv4 text; 0 on success.
 using HostResolver = std::function<int(const std::string& host, std::string& ip)>;
 
-// What an engine needs from its surroundings; shared by every account.
-struct EngineContext {
+// What every account's engine shares with the others.
+struct EngineShared {
     IClock* clock = nullptr;
     // Runs the scans of every account; its clock is `clock`.
     TaskScheduler* scheduler = nullptr;
-    ILoginInfoSource* login = nullptr;
     const CDataConfig* game_data = nullptr;
-    // The game proxy server.
-    std::string proxy_host;
-    uint16_t proxy_port = 443;
     // The base of the game clock: when the program started, in seconds.
     int64_t program_start = 0;
     // Keeps the window side's event loop going while it waits for a scan.
     EventPump pump;
+    // Null: the system resolver.
     HostResolver resolve;
+};
+
+// What an engine needs from its surroundings.
+struct EngineContext : EngineShared {
+    ILoginInfoSource* login = nullptr;
+    // The game proxy server.
+    std::string proxy_host;
+    uint16_t proxy_port = 443;
 };
 
 int ResolveIPv4(const std::string& host, std::string& ip);

@@ -41,7 +41,7 @@ bool GameSession::VisitsDone() const
 
 void GameSession::StepVisitFriend()
 {
-    if (Settings()->check_auto_help == 0) {
+    if (Settings().check_auto_help == 0) {
         round_step = kStepRoundEnd;
         return;
     }

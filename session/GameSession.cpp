@@ -14,7 +14,7 @@ int GameSession::SendCommand(int command, const uint8_t* body, int length)
     if (size < 0)
         return -1;
     requestLength_ = size;
-    if (connection_ != nullptr && connection_->Send(request_.data(), size) > 0)
+    if (context_.connection.Send(request_.data(), size) > 0)
         step_watch.progressed = true;
     return 0;
 }

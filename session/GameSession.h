@@ -35,6 +35,21 @@ class MceEndGroupBuyingEx;
 class MseMapInfo;
 class MsePlayerInfo;
 
+// Everything a session works with, each of which outlives it.
+struct SessionContext {
+    const CDataConfig& data;
+    // The engine's copy of the account's settings, refreshed between ticks.
+    const AccountSettings& settings;
+    const IClock& clock;
+    const GameClock& game_clock;
+    // Requests are framed and sent here, connected or not.
+    CSocketComm& connection;
+    // Takes the log lines, the statistics line and the pause that too many
+    // imperfect welcomes ask for.
+    IAccountPanel& panel;
+    IAccountPages& pages;
+};
+
 // A goods of the bag chosen for a shelf, and how many the bag holds of it.
 struct BagChoice {
     int32_t typeId = 0;
@@ -45,20 +60,12 @@ class GameSession {
 public:
     static constexpr int kRequestBufferSize = 8096;
 
-    // The game data tables outlive the session.
-    explicit GameSession(const CDataConfig& data);
+    explicit GameSession(const SessionContext& context);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Dependencies the engine sets after construction. The connection may
-    // stay null (requests are framed but go nowhere); the settings may not
-    // once server messages arrive, since the rules read them.
-    void SetConnection(CSocketComm* connection) { connection_ = connection; }
-    void SetSettings(AccountSettings* settings) { settings_ = settings; }
-    void SetClock(IClock* clock) { clock_ = clock; }
     LogChannel& Log() { return log_; }
-    AccountSettings* Settings() const { return settings_; }
-    IClock* Clock() const { return clock_; }
+    const AccountSettings& Settings() const { return context_.settings; }
 
     // Frames body under a request's command and sends it. -1 when the
     // command is no client command or the packet would not fit the request
@@ -125,12 +132,8 @@ public:
     // Ascending due_steady_ms; equal times keep their insertion order.
     std::vector<TimedEvent> events;
 
-    const CDataConfig& GameData() const { return game_data_; }
-    // The panel takes the log lines, the statistics line and the pause that
-    // too many imperfect welcomes ask for; the pages take the page updates.
-    void SetPanel(IAccountPanel* panel);
-    void SetPages(IAccountPages* pages);
-    IAccountPages& Pages() const { return *pages_; }
+    const CDataConfig& GameData() const { return context_.data; }
+    IAccountPages& Pages() const { return context_.pages; }
 
     int64_t SteadySeconds() const;
     int64_t SteadyMs() const;
@@ -149,7 +152,6 @@ public:
 
     // The scan round: one step per engine tick, then the wait time-out and
     // at most one due timed event.
-    void SetGameClock(const GameClock* clock) { gameClock_ = clock; }
     int32_t GameNow() const;
     void Step();
     void CheckWaitTimeout();
@@ -215,20 +217,12 @@ private:
     std::array<std::optional<int32_t>, 7> ChooseGoodsToBuy() const;
     int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
 
-    const GameClock* gameClock_ = nullptr;
-
     int ForwardRequest(int command, const uint8_t* body, int length);
     int SendMessage(int command, const google::protobuf::MessageLite& request);
-    const AccountSettings& SettingsOrDefaults() const;
     void AppendWelcomeResult(const MseEndGroupBuying& result);
 
     std::array<uint8_t, kRequestBufferSize> request_{};
     int requestLength_ = 0;
-    CSocketComm* connection_ = nullptr;
-    AccountSettings* settings_ = nullptr;
-    IClock* clock_ = nullptr;
+    const SessionContext context_;
     LogChannel log_;
-    const CDataConfig& game_data_;
-    IAccountPanel* panel_ = nullptr;
-    IAccountPages* pages_;
 };

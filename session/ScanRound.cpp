@@ -23,9 +23,9 @@ void GameSession::Step()
     case kStepInitialInfo: StepInitialInfo(); break;
     case kStepBeforeMapDetail: round_step = kStepAwaitMapDetail; break;
     case kStepAfterMapDetail: round_step = kStepBuyGoods; break;
-    case kStepBuyGoods: round_step = Settings()->check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
+    case kStepBuyGoods: round_step = Settings().check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
     case kStepAfterGoodsBought: round_step = kStepRestock; break;
-    case kStepRestock: round_step = Settings()->check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
+    case kStepRestock: round_step = Settings().check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
     case kStepStoreStocked:
         round_step = kStepTycoon;
         RedrawStorePage();
@@ -72,7 +72,7 @@ void GameSession::StepInitialInfo()
 void GameSession::StepTycoon()
 {
     welcome_start_time = GameNow();
-    const bool welcomed = Settings()->check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
+    const bool welcomed = Settings().check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
                           WelcomeTycoon() == 0;
     round_step = welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying;
 }
@@ -80,7 +80,7 @@ void GameSession::StepTycoon()
 void GameSession::StepGroupBuying()
 {
     welcome_start_time = GameNow();
-    round_step = Settings()->check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
+    round_step = Settings().check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
 }
 
 void GameSession::StepAfterWelcome()
@@ -122,10 +122,10 @@ void GameSession::StepRoundEnd()
 {
     const int64_t now = SteadySeconds();
     if (!round_finished) {
-        Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings()->rescan_interval);
+        Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings().rescan_interval);
         round_finished = 1;
         round_end_time = now;
-    } else if (now - round_end_time > static_cast<int64_t>(Settings()->rescan_interval) * 60) {
+    } else if (now - round_end_time > static_cast<int64_t>(Settings().rescan_interval) * 60) {
         RequestReload();
         Log().Write("开始扫描…");
     }
@@ -194,5 +194,5 @@ void GameSession::RunDueEvent()
 
 int32_t GameSession::GameNow() const
 {
-    return gameClock_ != nullptr ? gameClock_->Now() : 0;
+    return context_.game_clock.Now();
 }

@@ -79,8 +79,7 @@ int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
     round_step = kStepAfterWelcome;
     AppendWelcomeResult(result);
-    if (panel_ != nullptr)
-        panel_->ShowStats(welcome_stats);
+    context_.panel.ShowStats(welcome_stats);
 
     if (result.totalgold() > 0)
         state.player.set_totalmoney(result.totalgold());
@@ -89,9 +88,8 @@ int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
     if (result.publicpraise() > 0)
         state.player.set_publicpraise(result.publicpraise());
 
-    if (bad_welcomes >= SettingsOrDefaults().bad_group_buy_pause) {
-        if (panel_ != nullptr)
-            panel_->ToggleScan();
+    if (bad_welcomes >= Settings().bad_group_buy_pause) {
+        context_.panel.ToggleScan();
         bad_welcomes = 0;
     }
     return 0;
@@ -142,7 +140,7 @@ int GameSession::OnMsePopUp(const MsePopUp& popUp)
 int GameSession::OnMseIdleBossOnMapInfo(const MseIdleBossOnMapInfo& info)
 {
     for (const IdleBossOnMap& boss : info.boss()) {
-        if (SettingsOrDefaults().auto_boss_ext_award == 0)
+        if (Settings().auto_boss_ext_award == 0)
             break;
         if (boss.cnt() > 0 && boss.nexttime() <= 0) {
             MceIdleBossReward request;

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
+#include "session/GameClock.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
 #include "tests/support/RecordingPages.h"
@@ -69,11 +70,12 @@ public:
     std::vector<SentRequest> Sent();
 
     ManualClock clock;
+    GameClock gameClock{clock, clock.NowSeconds()};
     CDataConfig data;
     AccountSettings settings;
     HandlerPanel panel;
     RecordingPages pages;
-    GameSession session{data};
+    GameSession session{SessionContext{data, settings, clock, gameClock, connection_, panel, pages}};
 
 private:
     LoopbackPeer peer_;

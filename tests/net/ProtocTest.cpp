@@ -3,6 +3,7 @@
 
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "tests/support/LoneSession.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -90,8 +91,8 @@ TEST(ProtocAgreement, RequestsWeSendDecodeToTheFixtureText)
     // Each request goes out under its own type's command.
     const auto expectSent = [](const auto& request, int command) {
         const std::string name = request.GetTypeName();
-        const CDataConfig noTables;
-        GameSession session{noTables};
+        LoneSession lone;
+        GameSession& session = lone.session;
         ASSERT_EQ(session.SendRequest(request), 0) << name;
         EXPECT_EQ(session.RequestData()[2] << 8 | session.RequestData()[3], command) << name;
         EXPECT_EQ(DecodeWithProtoc(name, SentBody(session)),
