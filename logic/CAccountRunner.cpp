@@ -24,6 +24,7 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
     EngineContext engine{context, keys, context.endpoints.game_proxy.host, context.endpoints.game_proxy.port};
     engine_ = std::make_unique<CVendraEngine>(std::move(engine));
     engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+    engine_->SetSessionEvents(*this);
     // The lines still reach the view; the user hears why the file stays empty.
     if (const std::string failure = log_file_.TakeFailure(); !failure.empty())
         ReportProblem(kLogFileFailed + failure);

@@ -7,6 +7,7 @@
 // and show what it tells their IAccountView; so do the tests.
 
 #include "session/AccountPanel.h"
+#include "session/SessionEvent.h"
 #include "logic/AccountView.h"
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
@@ -34,7 +35,7 @@ struct AccountContext : EngineShared {
     ILoginInfoSource* keys = nullptr;
 };
 
-class CAccountRunner final : private IAccountPanel {
+class CAccountRunner final : private IAccountPanel, private ISessionEvents {
 public:
     // The view and the context's parts outlive the runner.
     CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
@@ -77,6 +78,9 @@ public:
 private:
     void ShowStats(const WelcomeStats& stats) override;
     void OnConnectionLost() override;
+    // The statistics line still comes from the session's own totals; the
+    // round history is the first to record these.
+    void OnSessionEvent(const SessionEvent&) override {}
     void OnScanEnded() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;
     void ShowStopped();

@@ -26,6 +26,24 @@ constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
 constexpr size_t kKeptBatchBytes = 64 * 1024;
 
+// Stand-ins while an account has no pages, or nothing that hears its events.
+IAccountPages& NoPages()
+{
+    static NoAccountPages pages;
+    return pages;
+}
+
+class UnheardEvents final : public ISessionEvents {
+public:
+    void OnSessionEvent(const SessionEvent&) override {}
+};
+
+ISessionEvents& NoEvents()
+{
+    static UnheardEvents events;
+    return events;
+}
+
 } // namespace
 
 int ResolveIPv4(const std::string& host, std::string& ip)
@@ -339,7 +357,8 @@ void CVendraEngine::ResetSession()
     session_.reset();
     socket_ = std::make_unique<CVendraSock>(panel_);
     session_ = std::make_unique<GameSession>(
-        SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_, *pages_});
+        SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_,
+            pages_ != nullptr ? *pages_ : NoPages(), events_ != nullptr ? *events_ : NoEvents()});
     session_->state.scenes = scenes_;
 }
 

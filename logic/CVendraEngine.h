@@ -30,6 +30,7 @@ class CVendraSock;
 class GameSession;
 class IAccountPages;
 class IAccountPanel;
+class ISessionEvents;
 class MseMapInfo;
 class SceneStore;
 class SharedSettings;
@@ -77,6 +78,9 @@ public:
     // copy of the settings at the start of every session and every tick.
     void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, SharedSettings* settings,
               IAccountPages* pages = nullptr);
+    // UI thread, before any start: who hears what each session's handled
+    // answers changed. Outlives the engine.
+    void SetSessionEvents(ISessionEvents& events) { events_ = &events; }
 
     // UI thread. Start: 0 when a scan was started, -1 when the engine is not
     // stopped or its previous scan has not ended yet.
@@ -139,6 +143,7 @@ private:
     LogChannel log_;
     IAccountPanel* panel_ = nullptr;
     IAccountPages* pages_ = nullptr;
+    ISessionEvents* events_ = nullptr;
     SharedSettings* shared_settings_ = nullptr;
     // The stores seen, for the store page across sessions.
     std::shared_ptr<SceneStore> scenes_;

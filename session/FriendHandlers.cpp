@@ -44,6 +44,7 @@ int GameSession::OnMseHelpFriendFake(const MseHelpFriendFake& help)
     if (!help.succ())
         return 0;
     Log().Write(Format("给好友帮忙,【金币 +%d】【顾客 +%d】", help.gold(), help.guestadd()));
+    Report(FriendHelped{help.gold(), help.guestadd()});
     welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + help.gold());
     if (help.showfulltips()) {
         // The day's help rewards are used up: no further visits this round.

@@ -11,6 +11,7 @@
 #include "model/TimedEvent.h"
 #include "session/RoundStep.h"
 #include "session/RequestCommand.h"
+#include "session/SessionEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,8 @@ struct SessionContext {
     // imperfect welcomes ask for.
     IAccountPanel& panel;
     IAccountPages& pages;
+    // Hears what each handled answer changed, beside its log line.
+    ISessionEvents& events;
 };
 
 // A goods of the bag chosen for a shelf, and how many the bag holds of it.
@@ -171,6 +174,8 @@ public:
     int SwitchStore(int32_t index);
 
 private:
+    void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
+
     // The routes of the server messages reach the handlers below.
     struct ServerRoutes;
 

@@ -123,6 +123,7 @@ void GameSession::StepRoundEnd()
     const int64_t now = SteadySeconds();
     if (!round_finished) {
         Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings().rescan_interval);
+        Report(RoundEnded{Settings().rescan_interval});
         round_finished = 1;
         round_end_time = now;
     } else if (now - round_end_time > static_cast<int64_t>(Settings().rescan_interval) * 60) {

@@ -22,7 +22,9 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
     if (result.succ()) {
         std::string line = "【进货】成功！购买了 ";
         int64_t total = 0;
+        GoodsBought bought;
         for (const BagItem& item : result.changeditems()) {
+            bought.goods.push_back({item.typeid_(), item.count()});
             const GoodsRecord& goods = GameData().Goods(item.typeid_());
             line += Format("【数量%d %s】,", item.count(), goods.name.c_str());
             BagItem& entry = state.bag[item.typeid_()];
@@ -30,10 +32,12 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
             entry.set_count(Wrap32(int64_t{entry.count()} + item.count()));
             total += int64_t{item.count()} * goods.price;
         }
-        line += Format("【金币 -%d】", Wrap32(total));
+        bought.cost = Wrap32(total);
+        line += Format("【金币 -%d】", bought.cost);
         if (result.money() > 0)
             state.player.set_money(result.money());
         Log().Write(line);
+        Report(std::move(bought));
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
@@ -72,6 +76,7 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
         }
         Log().Write(Format("【补货成功】！ 给 %d级【%s】 补充了 %d 个【%s】", level,
             DisplayNames::ShelfTypeName(goods.goodstype).c_str(), request.num(), goods.name.c_str()));
+        Report(ShelfRestocked{request.typeid_(), request.num(), level});
     } else {
         Log().Write(Format("补货失败！code:%d", result.error()));
     }
@@ -89,6 +94,7 @@ int GameSession::OnMseShelfLevelUp(const MseShelfLevelUp& result)
     }
     const GoodsRecord& upgraded = GameData().Goods(result.levelupto());
     Log().Write(Format("【升级货架】成功！升级为 %d级【%s】", ShelfLevel(upgraded.id), upgraded.name.c_str()));
+    Report(ShelfUpgraded{result.levelupto(), ShelfLevel(upgraded.id)});
     ItemOnMap* shelf = state.FindShelf(result.id());
     if (shelf == nullptr)
         return 0;

@@ -34,6 +34,15 @@ std::string AwardsText(const CDataConfig& data, const google::protobuf::Repeated
     return text;
 }
 
+std::vector<ItemCount> AwardCounts(const google::protobuf::RepeatedPtrField<AwardItem>& awards)
+{
+    std::vector<ItemCount> counts;
+    counts.reserve(static_cast<size_t>(awards.size()));
+    for (const AwardItem& award : awards)
+        counts.push_back({award.itemid(), award.itemnum()});
+    return counts;
+}
+
 } // namespace
 
 int GameSession::OnMseAddGuests(MseAddGuests& customers)
@@ -116,6 +125,10 @@ void GameSession::AppendWelcomeResult(const MseEndGroupBuying& result)
     if (result.awarditem_size() > 0)
         Log().Write("获得" + AwardsText(GameData(), result.awarditem()));
 
+    Report(WelcomeEnded{scene_index, result.specialflag() == 1, group_guest_count, result.guestfeel(),
+        result.addgold(), result.addgoldother(), result.addexp(), otherExp, result.addpublicpraise(),
+        result.addpublicpraiseother(), AwardCounts(result.awarditem())});
+
     welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + result.addgold() + result.addgoldother());
     welcome_stats.exp = Wrap32(int64_t{welcome_stats.exp} + result.addexp() + otherExp);
     welcome_stats.praise =
@@ -128,12 +141,15 @@ int GameSession::OnMsePopUp(const MsePopUp& popUp)
     if (popUp.poptpye() != kDailyGift)
         return 0;
     std::string line = Format("【领取礼包】成功！【金币 +%d】", popUp.gold());
+    GiftTaken gift{popUp.gold(), {}};
     for (int i = 0; i < popUp.itemid_size(); ++i) {
         // A count list shorter than the id list reads as 0 for the rest.
         const int32_t num = i < popUp.itemnum_size() ? popUp.itemnum(i) : 0;
         line += ItemText(GameData().Goods(popUp.itemid(i)).name, num);
+        gift.items.push_back({popUp.itemid(i), num});
     }
     Log().Write(line);
+    Report(std::move(gift));
     return 0;
 }
 
@@ -155,6 +171,7 @@ int GameSession::OnMseIdleBossReward(const MseIdleBossReward& reward)
 {
     // Written whatever succ says: the server lists what it paid.
     Log().Write("获取大亨【额外收益】成功！" + AwardsText(GameData(), reward.award()));
+    Report(RewardTaken{AwardCounts(reward.award())});
     return 0;
 }
 

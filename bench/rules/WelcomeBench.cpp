@@ -62,9 +62,8 @@ void Fill(GameSession& session, const Store& store)
     }
 }
 
-// Log lines are dropped, as they were before a panel took them: the welcome
-// is what is timed.
-class SilentPanel final : public IAccountPanel {
+// Log lines and events are dropped: the welcome is what is timed.
+class SilentPanel final : public IAccountPanel, public ISessionEvents {
 public:
     void AppendLog(const std::string&) override {}
     void SetStatus(const std::string&) override {}
@@ -73,6 +72,7 @@ public:
     void ToggleScan() override {}
     void OnScanEnded() override {}
     void ShowFirstUseSettings(AccountSettings&) override {}
+    void OnSessionEvent(const SessionEvent&) override {}
 };
 
 void Welcome(benchmark::State& state, Store store)
@@ -90,7 +90,7 @@ void Welcome(benchmark::State& state, Store store)
     NoAccountPages pages;
     for (auto _ : state) {
         state.PauseTiming();
-        GameSession session(SessionContext{data, settings, clock, gameClock, socket, panel, pages});
+        GameSession session(SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel});
         Fill(session, store);
         state.ResumeTiming();
         benchmark::DoNotOptimize(session.WelcomeGuests(session.GameNow(), 0));

@@ -36,7 +36,7 @@ public:
     GameSession& Renew()
     {
         session.reset();
-        session.emplace(SessionContext{ShippedData(), settings, clock, gameClock, socket, panel, pages});
+        session.emplace(SessionContext{ShippedData(), settings, clock, gameClock, socket, panel, pages, panel});
         session->state.scenes = scenes_;
         return *session;
     }

@@ -75,7 +75,7 @@ public:
     AccountSettings settings;
     HandlerPanel panel;
     RecordingPages pages;
-    GameSession session{SessionContext{data, settings, clock, gameClock, connection_, panel, pages}};
+    GameSession session{SessionContext{data, settings, clock, gameClock, connection_, panel, pages, panel}};
 
 private:
     LoopbackPeer peer_;

@@ -195,6 +195,11 @@ TEST(Round, RoundEndReloadsOnTheFirstTickAfterTheInterval)
     EXPECT_EQ(session.reload_requested, 1);
     EXPECT_EQ(rig.panel.Lines().back(), "开始扫描…");
     EXPECT_EQ(rig.panel.Lines().size(), 2u);
+    // One round end, however many ticks the pause took.
+    const std::vector<SessionEvent> events = rig.panel.Events();
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<RoundEnded>(events[0]));
+    EXPECT_EQ(std::get<RoundEnded>(events[0]).rescan_minutes, 20);
 }
 
 TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)

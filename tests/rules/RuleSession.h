@@ -62,7 +62,7 @@ public:
     NoAccountPages pages;
     ScriptedGamePeer peer;
     CVendraSock socket;
-    GameSession session{SessionContext{data, settings, clock, gameClock, socket, panel, pages}};
+    GameSession session{SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel}};
 
 private:
     // Requests of a command, after every request sent before has arrived.

@@ -17,7 +17,7 @@ class LoneSession {
 public:
     explicit LoneSession(IAccountPages* pages = nullptr, CSocketComm* connection = nullptr)
         : session(SessionContext{data, settings, clock, gameClock, connection != nullptr ? *connection : socket,
-              panel, pages != nullptr ? *pages : noPages})
+              panel, pages != nullptr ? *pages : noPages, panel})
     {
     }
 
