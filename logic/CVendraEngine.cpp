@@ -296,15 +296,15 @@ void CVendraEngine::Tick()
         log_.Write("收到的数据过多，正在重新加载...");
         session_->RequestReload();
     }
-    if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
-        session_->reload_requested = 0;
+    const bool reload = session_->TakeReloadRequest();
+    if (reconnect_requested.exchange(false) || reload) {
         CloseSocket();
         first_of_scan_ = false;
         return BeginSession();
     }
     RefreshSettings();
     if (reset_bad_welcomes.exchange(false))
-        session_->bad_welcomes = 0;
+        session_->ForgetBadWelcomes();
     const int64_t now = context_.clock->SteadySeconds();
     if (now - last_heartbeat_ >= kHeartbeatSeconds) {
         last_heartbeat_ = now;
@@ -388,7 +388,7 @@ int CVendraEngine::ConnectServer(bool sayFailure)
     }
     log_.Write("与服务器通信正常");
     socket_->StartReceiver();
-    session_->round_step = kStepAwaitPlayer;
+    session_->WaitForPlayer();
     const GameKeys keys = Keys();
     socket_->SendHandshake(keys.uid, keys.secret);
     return 0;

@@ -157,6 +157,12 @@ public:
     // at most one due timed event.
     int32_t GameNow() const;
     void Step();
+    // The connection is made and the handshake sent: the player comes next.
+    void WaitForPlayer();
+    // Whether the round asked to reload the session, clearing the request.
+    bool TakeReloadRequest();
+    // The imperfect welcomes that pause the account are counted anew.
+    void ForgetBadWelcomes() { bad_welcomes = 0; }
     void CheckWaitTimeout();
     void RunDueEvent();
     void RequestReload();
@@ -175,6 +181,10 @@ public:
 
 private:
     void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
+    // Moves the round from the awaited step to next; false when it waits
+    // for something else. The round's step is changed by these alone.
+    bool MoveOn(int awaited, int next);
+    void GoTo(int step);
 
     // The routes of the server messages reach the handlers below.
     struct ServerRoutes;

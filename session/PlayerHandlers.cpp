@@ -24,8 +24,7 @@ int GameSession::OnMsePlayerInfo()
         state.player.set_name(DisplayNames::DisplayText(state.player.name()));
     Log().Write("更新用户信息成功！");
     Pages().ShowPlayer(state.player, scene_index);
-    if (round_step == kStepAwaitPlayer)
-        round_step = kStepInitialInfo;
+    MoveOn(kStepAwaitPlayer, kStepInitialInfo);
     return 0;
 }
 
@@ -43,8 +42,7 @@ int GameSession::OnMseMapInfo()
 
 int GameSession::OnMseMapDetail(const MseMapDetail&)
 {
-    if (round_step == kStepAwaitMapDetail)
-        round_step = kStepAfterMapDetail;
+    MoveOn(kStepAwaitMapDetail, kStepAfterMapDetail);
     return 0;
 }
 
@@ -56,7 +54,7 @@ int GameSession::OnMseSelectMap()
     have_tycoons = 0;
     have_player = 1;
     have_bag = 1;
-    round_step = kStepAwaitMapDetail;
+    MoveOn(kStepAwaitSelectMap, kStepAwaitMapDetail);
     SendMapDetail();
     return 0;
 }

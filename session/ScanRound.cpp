@@ -16,6 +16,31 @@ constexpr int32_t kDailyGiftPopUp = 4;
 
 } // namespace
 
+bool GameSession::MoveOn(int awaited, int next)
+{
+    if (round_step != awaited)
+        return false;
+    round_step = next;
+    return true;
+}
+
+void GameSession::GoTo(int step)
+{
+    round_step = step;
+}
+
+void GameSession::WaitForPlayer()
+{
+    round_step = kStepAwaitPlayer;
+}
+
+bool GameSession::TakeReloadRequest()
+{
+    const bool requested = reload_requested != 0;
+    reload_requested = 0;
+    return requested;
+}
+
 void GameSession::Step()
 {
     switch (round_step) {
@@ -116,6 +141,40 @@ void GameSession::StepSwitchStore()
     StoreCurrentScene();
     --scene_index;
     round_step = SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList;
+}
+
+// Friends are visited highest level first.
+void GameSession::StepBuildVisitList()
+{
+    if (rebuild_visit_list) {
+        visit_list.clear();
+        for (const FriendEntry& friendInfo : state.friends.ByLevel())
+            visit_list.push_back(friendInfo.uid);
+        visit_cursor = 0;
+        rebuild_visit_list = 0;
+    }
+    round_step = kStepVisitFriend;
+}
+
+bool GameSession::VisitsDone() const
+{
+    return visit_cursor >= visit_list.size();
+}
+
+void GameSession::StepVisitFriend()
+{
+    if (Settings().check_auto_help == 0) {
+        round_step = kStepRoundEnd;
+        return;
+    }
+    if (VisitsDone()) {
+        round_step = kStepVisitsDone;
+        return;
+    }
+    MceVist request;
+    request.set_uid(visit_list[visit_cursor]);
+    ++visit_cursor;
+    round_step = SendRequest(request) == 0 ? kStepAwaitSelectMap : kStepVisitsDone;
 }
 
 void GameSession::StepRoundEnd()

@@ -41,8 +41,7 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
-    if (round_step == kStepAwaitGoodsBought)
-        round_step = kStepAfterGoodsBought;
+    MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
     return 0;
 }
 
@@ -81,8 +80,8 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
         Log().Write(Format("补货失败！code:%d", result.error()));
     }
     --pending_restocks;
-    if (round_step == kStepAwaitRestocked && pending_restocks <= 0)
-        round_step = kStepStoreStocked;
+    if (pending_restocks <= 0)
+        MoveOn(kStepAwaitRestocked, kStepStoreStocked);
     return 0;
 }
 

@@ -75,10 +75,8 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
         Log().Write(failure);
-    if (round_step == kStepAwaitGroupBuying)
-        round_step = kStepGroupBuyingStarted;
-    else if (round_step == kStepAwaitTycoonGroup)
-        round_step = kStepTycoonGroupStarted;
+    if (!MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
+        MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
     return 0;
 }
 
@@ -86,7 +84,7 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 // dropped unread.
 int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    round_step = kStepAfterWelcome;
+    MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
     AppendWelcomeResult(result);
     context_.panel.ShowStats(welcome_stats);
 
