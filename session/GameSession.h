@@ -99,12 +99,6 @@ public:
     // The account's game and the round's bookkeeping. The engine thread
     // alone touches them, except state.scenes, which locks for the store page.
     GameState state;
-    int have_player = 0;
-    int have_bag = 0;
-    int have_scene = 0;
-    int have_prices = 0;
-    int have_unlock = 0;
-    int have_tycoons = 0;
     // Restock requests sent and not yet answered, and what each one asked.
     int pending_restocks = 0;
     std::deque<SetGood> restock_queue;
@@ -140,7 +134,7 @@ public:
 
     int64_t SteadySeconds() const;
     int64_t SteadyMs() const;
-    // All of have_player, have_scene, have_bag, have_prices, have_unlock.
+    // The player, the store, the bag, the prices and the unlocks received.
     bool ReceivedInitialInfo() const;
     // Queues an event due delay seconds from now. It replaces the pending
     // event of the same shelf (type 2), of the same store (type 3) or every

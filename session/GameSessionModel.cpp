@@ -40,7 +40,7 @@ int64_t GameSession::SteadyMs() const
 
 bool GameSession::ReceivedInitialInfo() const
 {
-    return have_player && have_scene && have_bag && have_prices && have_unlock;
+    return state.have_player && state.have_scene && state.have_bag && state.have_prices && state.have_unlock;
 }
 
 void GameSession::AddTimedEvent(int type, const std::string& text, int delay, int key)

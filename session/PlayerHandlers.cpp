@@ -19,7 +19,7 @@ int GameSession::OnMseAuthState()
 // the round waiting for a good one.
 int GameSession::OnMsePlayerInfo()
 {
-    have_player = 1;
+    state.have_player = true;
     if (state.player.has_name())
         state.player.set_name(DisplayNames::DisplayText(state.player.name()));
     Log().Write("更新用户信息成功！");
@@ -32,7 +32,7 @@ int GameSession::OnMseMapInfo()
 {
     Log().Write("加载场景信息成功！");
     scene_index = state.scene.mapindex();
-    have_scene = 1;
+    state.have_scene = true;
     StoreCurrentScene();
     Pages().ShowScene(state.scene);
     Pages().ShowCurrentStore(scene_index);
@@ -49,11 +49,11 @@ int GameSession::OnMseMapDetail(const MseMapDetail&)
 int GameSession::OnMseSelectMap()
 {
     // The new store's information follows; player and bag stay valid.
-    have_scene = 0;
-    have_prices = 0;
-    have_tycoons = 0;
-    have_player = 1;
-    have_bag = 1;
+    state.have_scene = false;
+    state.have_prices = false;
+    state.have_tycoons = false;
+    state.have_player = true;
+    state.have_bag = true;
     MoveOn(kStepAwaitSelectMap, kStepAwaitMapDetail);
     SendMapDetail();
     return 0;
@@ -61,7 +61,7 @@ int GameSession::OnMseSelectMap()
 
 int GameSession::OnMsePriceList()
 {
-    have_prices = 1;
+    state.have_prices = true;
     return 0;
 }
 
@@ -79,13 +79,13 @@ int GameSession::OnMseUnLockInfo(const MseUnLockInfo& unlocks)
                 state.needed_goods.insert(guest.needtype().begin(), guest.needtype().end());
         }
     }
-    have_unlock = 1;
+    state.have_unlock = true;
     return 0;
 }
 
 int GameSession::OnMseBagInfo(const MseBagInfo& bag)
 {
-    have_bag = 1;
+    state.have_bag = true;
     // Items the message leaves out keep their last count.
     for (const BagItem& item : bag.goods())
         state.bag[item.typeid_()] = item;

@@ -59,7 +59,7 @@ void GameSession::Step()
     case kStepTycoonGroupStarted:
         round_step = kStepWelcome;
         tycoon_mode = 1;
-        have_tycoons = 0;
+        state.have_tycoons = false;
         break;
     case kStepGroupBuying: StepGroupBuying(); break;
     case kStepGroupBuyingStarted:
@@ -113,7 +113,7 @@ void GameSession::StepAfterWelcome()
     if (tycoon_mode) {
         // A tycoon's welcome goes on in this store only once the server has
         // told which tycoons are left.
-        if (!have_tycoons)
+        if (!state.have_tycoons)
             return;
         if (HasUnwelcomedTycoon())
             round_step = kStepBuyGoods;
@@ -206,7 +206,7 @@ void GameSession::CheckWaitTimeout()
     // information, and for the tycoons left after a tycoon's welcome. After a
     // connection lost without reconnecting they would otherwise wait for ever.
     const bool waiting = IsWaitingStep(round_step) || round_step == kStepInitialInfo ||
-                         (round_step == kStepAfterWelcome && tycoon_mode && !have_tycoons);
+                         (round_step == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
     if (!waiting)
         return;
     // Measured from the round's last progress, so that a long run of visits

@@ -61,7 +61,7 @@ int GameSession::OnMseAddGuests(MseAddGuests& customers)
 int GameSession::OnMseActivetyGuest(MseActivetyGuest& tycoons)
 {
     state.tycoons.Swap(&tycoons);
-    have_tycoons = 1;
+    state.have_tycoons = true;
     const int32_t refresh = LeadingInt32(state.tycoons.freshtime());
     if (refresh > 0)
         AddTimedEvent(TimedEvent::kTycoonRefresh, "", refresh, 0);
