@@ -147,11 +147,19 @@ std::optional<MseMapInfo> CVendraEngine::StoredScene(int index) const
     return scenes_->Find(index);
 }
 
+void CVendraEngine::OnConnectionLost()
+{
+    connection_lost_ = true;
+    strand_.RunNow();
+}
+
 void CVendraEngine::OnDue()
 {
     // Nothing may escape the scan's step: it would end its pool thread and
     // with it the other accounts' scans.
     try {
+        if (connection_lost_.exchange(false) && panel_ != nullptr)
+            panel_->OnConnectionLost();
         Advance();
         return;
     } catch (const std::exception& e) {
@@ -355,7 +363,7 @@ void CVendraEngine::RefreshSettings()
 void CVendraEngine::ResetSession()
 {
     session_.reset();
-    socket_ = std::make_unique<CVendraSock>(panel_);
+    socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this));
     session_ = std::make_unique<GameSession>(
         SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_,
             pages_ != nullptr ? *pages_ : NoPages(), events_ != nullptr ? *events_ : NoEvents()});

@@ -14,6 +14,7 @@
 #include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
 #include "logic/ScanActivity.h"
+#include "net/LostConnectionSink.h"
 #include "net/PacketBatch.h"
 #include "session/GameClock.h"
 
@@ -62,7 +63,7 @@ struct EngineContext : EngineShared {
 
 int ResolveIPv4(const std::string& host, std::string& ip);
 
-class CVendraEngine : public IEnginBase {
+class CVendraEngine : public IEnginBase, private ILostConnectionSink {
 public:
     // Rounds of the bounded wait of Stop: a scan stuck in a long request is
     // left to end by itself (the destructor waits for it).
@@ -110,6 +111,9 @@ private:
     enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
     enum class AttemptOutcome { Connected, Failed, Stopped, Threw };
 
+    // Read loop: marks the break and wakes the strand, which reports it; the
+    // loop's lock, which every connection's reads share, is held meanwhile.
+    void OnConnectionLost() override;
     // The strand's task: one step of the scan.
     void OnDue();
     void Advance();
@@ -152,6 +156,7 @@ private:
     ScanActivity scan_;
     std::atomic<bool> start_requested_{false};
     std::atomic<bool> reconnect_requested{false};
+    std::atomic<bool> connection_lost_{false};
     // The pause button clears the session's imperfect-welcome count; the
     // scan thread applies it, as it alone touches the session.
     std::atomic<bool> reset_bad_welcomes{false};
