@@ -1,8 +1,7 @@
 #pragma once
 // The per-connection protocol object of an account: the request buffer,
 // the sending of requests and the routing of server messages to their
-// handlers. Made anew for every connection; used by the
-// engine thread only.
+// handlers. Made anew for every connection; used by the engine thread only.
 
 #include "session/AccountPages.h"
 #include "session/WelcomeStats.h"
