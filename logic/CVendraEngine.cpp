@@ -363,7 +363,8 @@ void CVendraEngine::RefreshSettings()
 void CVendraEngine::ResetSession()
 {
     session_.reset();
-    socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this));
+    socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this),
+        context_.read_loop != nullptr ? *context_.read_loop : ReadLoop::Shared());
     session_ = std::make_unique<GameSession>(
         SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_,
             pages_ != nullptr ? *pages_ : NoPages(), events_ != nullptr ? *events_ : NoEvents()});

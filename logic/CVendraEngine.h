@@ -28,6 +28,7 @@
 
 class CDataConfig;
 class CVendraSock;
+class ReadLoop;
 class GameSession;
 class IAccountPages;
 class IAccountPanel;
@@ -51,6 +52,8 @@ struct EngineShared {
     EventPump pump;
     // Null: the system resolver.
     HostResolver resolve;
+    // Reads every account's game connection; null: the process's own loop.
+    ReadLoop* read_loop = nullptr;
 };
 
 // What an engine needs from its surroundings.

@@ -18,7 +18,10 @@ class ILostConnectionSink;
 
 class CVendraSock : public CSocketComm {
 public:
-    explicit CVendraSock(ILostConnectionSink* panel = nullptr) : panel_(panel) {}
+    explicit CVendraSock(ILostConnectionSink* panel = nullptr, ReadLoop& loop = ReadLoop::Shared())
+        : CSocketComm(loop), panel_(panel)
+    {
+    }
     ~CVendraSock() override;
 
     // Bytes of received packets the queue holds at most. A paused account's

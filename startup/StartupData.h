@@ -11,6 +11,7 @@
 #include "config/Endpoints.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
+#include "net/ReadLoop.h"
 #include "startup/InstanceLock.h"
 
 #include <cstdint>
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<ScaledClock> scaled_;
     IClock* clock_ = &SystemClock::Instance();
     std::unique_ptr<TaskScheduler> scheduler_;
+    std::unique_ptr<ReadLoop> read_loop_;
     Endpoints endpoints_;
     int64_t program_start_ = 0;
     std::unique_ptr<world::EmbeddedWorld> world_;
