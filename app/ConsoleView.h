@@ -3,8 +3,8 @@
 // statistics line is printed on standard output behind the account's
 // number, so that several accounts can share one terminal.
 
-#include "base/AccountPages.h"
-#include "base/AccountView.h"
+#include "session/AccountPages.h"
+#include "logic/AccountView.h"
 
 #include <cstdint>
 #include <string>

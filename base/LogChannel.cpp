@@ -1,13 +1,12 @@
 #include "base/LogChannel.h"
 
-#include "base/AccountPanel.h"
+#include "base/LogSink.h"
 #include "base/PeerText.h"
+#include "base/TextFormat.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
-void LogChannel::SetPanel(IAccountPanel* panel)
+void LogChannel::SetPanel(ILogSink* panel)
 {
     std::lock_guard<std::mutex> guard(lock_);
     panel_ = panel;
@@ -26,16 +25,7 @@ void LogChannel::Writef(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) {
-        va_end(args);
-        return;
-    }
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    const std::string text = FormatList(format, args);
     va_end(args);
-    Write(std::string(text.data(), static_cast<size_t>(length)));
+    Write(text);
 }

@@ -6,15 +6,15 @@
 #include <mutex>
 #include <string>
 
-class IAccountPanel;
+class ILogSink;
 
 class LogChannel {
 public:
-    explicit LogChannel(IAccountPanel* panel = nullptr) : panel_(panel) {}
+    explicit LogChannel(ILogSink* panel = nullptr) : panel_(panel) {}
     LogChannel(const LogChannel&) = delete;
     LogChannel& operator=(const LogChannel&) = delete;
 
-    void SetPanel(IAccountPanel* panel);
+    void SetPanel(ILogSink* panel);
     // Hands text (UTF-8, without time stamp) to the panel; dropped while no
     // panel is set.
     void Write(const std::string& text);
@@ -23,5 +23,5 @@ public:
 
 private:
     std::mutex lock_;
-    IAccountPanel* panel_;
+    ILogSink* panel_;
 };

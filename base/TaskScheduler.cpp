@@ -3,6 +3,26 @@
 #include "base/UsableCpus.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Tasks and jobs report their own failures as log lines; an exception that
+// still escapes one is a fault worth a trace, but it ends only that piece of
+// work, never a pool thread.
+void RunContained(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "task scheduler: a task ended by an exception: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "task scheduler: a task ended by an exception\n");
+    }
+}
+
+} // namespace
 
 // The leader's view of a clock wait: cut short by new earlier work or the
 // scheduler's end; idle when no task or blocking job is in progress.
@@ -74,11 +94,7 @@ void TaskScheduler::Strand::Block(std::function<void()> job)
     blocked_ = true;
     ++scheduler_.blocking_;
     scheduler_.StartJob([this, job = std::move(job)] {
-        try {
-            job();
-        } catch (...) {
-            // The job reports its own failures; nothing may end the pool.
-        }
+        RunContained(job);
         std::lock_guard done(scheduler_.mutex_);
         blocked_ = false;
         --scheduler_.blocking_;
@@ -91,10 +107,7 @@ void TaskScheduler::Strand::Beside(std::function<void()> job)
     std::lock_guard lock(scheduler_.mutex_);
     ++side_jobs_;
     scheduler_.StartJob([this, job = std::move(job)] {
-        try {
-            job();
-        } catch (...) {
-        }
+        RunContained(job);
         std::lock_guard done(scheduler_.mutex_);
         --side_jobs_;
         scheduler_.settled_.notify_all();
@@ -149,11 +162,7 @@ void TaskScheduler::RunTask(std::unique_lock<std::mutex>& lock, Strand& strand)
     strand.running_ = true;
     ++running_;
     lock.unlock();
-    try {
-        strand.task_();
-    } catch (...) {
-        // The task reports its own failures; nothing may end the pool.
-    }
+    RunContained(strand.task_);
     lock.lock();
     strand.running_ = false;
     --running_;

@@ -67,7 +67,6 @@ public:
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
     IClock& Clock() const { return clock_; }
-    int WorkerCount() const { return static_cast<int>(workers_.size()); }
 
 private:
     class LeaderWait;

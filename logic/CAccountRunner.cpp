@@ -21,18 +21,10 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
         own_keys_ = std::make_unique<CSessionKeys>(context.endpoints, keys_log_);
         keys = own_keys_.get();
     }
-    EngineContext engine;
-    engine.clock = context.clock;
-    engine.scheduler = context.scheduler;
-    engine.login = keys;
-    engine.game_data = context.game_data;
-    engine.proxy_host = context.endpoints.game_proxy.host;
-    engine.proxy_port = context.endpoints.game_proxy.port;
-    engine.program_start = context.program_start;
-    engine.pump = context.pump;
-    engine.resolve = context.resolve;
+    EngineContext engine{context, keys, context.endpoints.game_proxy.host, context.endpoints.game_proxy.port};
     engine_ = std::make_unique<CVendraEngine>(std::move(engine));
     engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+    engine_->SetSessionEvents(*this);
     // The lines still reach the view; the user hears why the file stays empty.
     if (const std::string failure = log_file_.TakeFailure(); !failure.empty())
         ReportProblem(kLogFileFailed + failure);

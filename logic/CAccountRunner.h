@@ -6,8 +6,9 @@
 // The window's panel and the headless program drive it from their UI thread
 // and show what it tells their IAccountView; so do the tests.
 
-#include "base/AccountPanel.h"
-#include "base/AccountView.h"
+#include "session/AccountPanel.h"
+#include "session/SessionEvent.h"
+#include "logic/AccountView.h"
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
 #include "config/ActivityLog.h"
@@ -25,26 +26,17 @@
 class CDataConfig;
 
 // What every account of the program shares.
-struct AccountContext {
-    IClock* clock = nullptr;
-    // Runs every account's scan; its clock is `clock`. Outlives the runners.
-    TaskScheduler* scheduler = nullptr;
-    const CDataConfig* game_data = nullptr;
+// Its engine parts outlive the runners.
+struct AccountContext : EngineShared {
     // Where the keys are fetched and the game is played.
     Endpoints endpoints;
-    // The base of the game clock: when the program started, in seconds.
-    int64_t program_start = 0;
     // The folder below which logs/<uin>/ holds the log files; empty: none.
     std::string work_dir = ".";
-    // Keeps the front's event loop going while it waits for a scan thread.
-    EventPump pump;
-    // Null: the system resolver.
-    HostResolver resolve;
     // Null: each account fetches its keys from the endpoints' Qzone services.
     ILoginInfoSource* keys = nullptr;
 };
 
-class CAccountRunner final : private IAccountPanel {
+class CAccountRunner final : private IAccountPanel, private ISessionEvents {
 public:
     // The view and the context's parts outlive the runner.
     CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
@@ -97,6 +89,9 @@ public:
 private:
     void ShowStats(const WelcomeStats& stats) override;
     void OnConnectionLost() override;
+    // The statistics line still comes from the session's own totals; the
+    // round history is the first to record these.
+    void OnSessionEvent(const SessionEvent&) override {}
     void OnScanEnded() override;
     void OnLoginExpired() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;

@@ -1,6 +1,6 @@
 #include "logic/CVendraEngine.h"
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "config/SharedSettings.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
@@ -26,6 +26,24 @@ constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
 constexpr size_t kKeptBatchBytes = 64 * 1024;
 constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
+
+// Stand-ins while an account has no pages, or nothing that hears its events.
+IAccountPages& NoPages()
+{
+    static NoAccountPages pages;
+    return pages;
+}
+
+class UnheardEvents final : public ISessionEvents {
+public:
+    void OnSessionEvent(const SessionEvent&) override {}
+};
+
+ISessionEvents& NoEvents()
+{
+    static UnheardEvents events;
+    return events;
+}
 
 } // namespace
 
@@ -136,11 +154,19 @@ std::optional<MseMapInfo> CVendraEngine::StoredScene(int index) const
     return scenes_->Find(index);
 }
 
+void CVendraEngine::OnConnectionLost()
+{
+    connection_lost_ = true;
+    strand_.RunNow();
+}
+
 void CVendraEngine::OnDue()
 {
     // Nothing may escape the scan's step: it would end its pool thread and
     // with it the other accounts' scans.
     try {
+        if (connection_lost_.exchange(false) && panel_ != nullptr)
+            panel_->OnConnectionLost();
         Advance();
         return;
     } catch (const std::exception& e) {
@@ -295,15 +321,15 @@ void CVendraEngine::Tick()
         log_.Write("收到的数据过多，正在重新加载...");
         session_->RequestReload();
     }
-    if (reconnect_requested.exchange(false) || session_->reload_requested != 0) {
-        session_->reload_requested = 0;
+    const bool reload = session_->TakeReloadRequest();
+    if (reconnect_requested.exchange(false) || reload) {
         CloseSocket();
         first_of_scan_ = false;
         return BeginSession();
     }
     RefreshSettings();
     if (reset_bad_welcomes.exchange(false))
-        session_->bad_welcomes = 0;
+        session_->ForgetBadWelcomes();
     const int64_t now = context_.clock->SteadySeconds();
     if (now - last_heartbeat_ >= kHeartbeatSeconds) {
         last_heartbeat_ = now;
@@ -354,15 +380,12 @@ void CVendraEngine::RefreshSettings()
 void CVendraEngine::ResetSession()
 {
     session_.reset();
-    socket_ = std::make_unique<CVendraSock>(panel_);
-    session_ = std::make_unique<GameSession>(*context_.game_data);
+    socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this),
+        context_.read_loop != nullptr ? *context_.read_loop : ReadLoop::Shared());
+    session_ = std::make_unique<GameSession>(
+        SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_,
+            pages_ != nullptr ? *pages_ : NoPages(), events_ != nullptr ? *events_ : NoEvents()});
     session_->state.scenes = scenes_;
-    session_->SetConnection(socket_.get());
-    session_->SetSettings(&settings_);
-    session_->SetClock(context_.clock);
-    session_->SetGameClock(&game_clock_);
-    session_->SetPanel(panel_);
-    session_->SetPages(pages_);
 }
 
 int CVendraEngine::FetchLoginInfo()
@@ -391,7 +414,7 @@ int CVendraEngine::ConnectServer(bool sayFailure)
     }
     log_.Write("与服务器通信正常");
     socket_->StartReceiver();
-    session_->round_step = kStepAwaitPlayer;
+    session_->WaitForPlayer();
     const GameKeys keys = Keys();
     socket_->SendHandshake(keys.uid, keys.secret);
     return 0;

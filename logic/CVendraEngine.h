@@ -14,6 +14,7 @@
 #include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
 #include "logic/ScanActivity.h"
+#include "net/LostConnectionSink.h"
 #include "net/PacketBatch.h"
 #include "session/GameClock.h"
 
@@ -27,9 +28,11 @@
 
 class CDataConfig;
 class CVendraSock;
+class ReadLoop;
 class GameSession;
 class IAccountPages;
 class IAccountPanel;
+class ISessionEvents;
 class MseMapInfo;
 class SceneStore;
 class SharedSettings;
@@ -37,26 +40,33 @@ class SharedSettings;
 // Turns a host name into dotted IPv4 text; 0 on success.
 using HostResolver = std::function<int(const std::string& host, std::string& ip)>;
 
-// What an engine needs from its surroundings; shared by every account.
-struct EngineContext {
+// What every account's engine shares with the others.
+struct EngineShared {
     IClock* clock = nullptr;
     // Runs the scans of every account; its clock is `clock`.
     TaskScheduler* scheduler = nullptr;
-    ILoginInfoSource* login = nullptr;
     const CDataConfig* game_data = nullptr;
-    // The game proxy server.
-    std::string proxy_host;
-    uint16_t proxy_port = 443;
     // The base of the game clock: when the program started, in seconds.
     int64_t program_start = 0;
     // Keeps the window side's event loop going while it waits for a scan.
     EventPump pump;
+    // Null: the system resolver.
     HostResolver resolve;
+    // Reads every account's game connection; null: the process's own loop.
+    ReadLoop* read_loop = nullptr;
+};
+
+// What an engine needs from its surroundings.
+struct EngineContext : EngineShared {
+    ILoginInfoSource* login = nullptr;
+    // The game proxy server.
+    std::string proxy_host;
+    uint16_t proxy_port = 443;
 };
 
 int ResolveIPv4(const std::string& host, std::string& ip);
 
-class CVendraEngine : public IEnginBase {
+class CVendraEngine : public IEnginBase, private ILostConnectionSink {
 public:
     // Rounds of the bounded wait of Stop: a scan stuck in a long request is
     // left to end by itself (the destructor waits for it).
@@ -72,6 +82,9 @@ public:
     // copy of the settings at the start of every session and every tick.
     void Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel, SharedSettings* settings,
               IAccountPages* pages = nullptr);
+    // UI thread, before any start: who hears what each session's handled
+    // answers changed. Outlives the engine.
+    void SetSessionEvents(ISessionEvents& events) { events_ = &events; }
 
     // UI thread. Start: 0 when a scan was started, -1 when the engine is not
     // stopped or its previous scan has not ended yet.
@@ -103,6 +116,9 @@ private:
     enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
     enum class AttemptOutcome { Connected, Failed, LoginExpired, Stopped, Threw };
 
+    // Read loop: marks the break and wakes the strand, which reports it; the
+    // loop's lock, which every connection's reads share, is held meanwhile.
+    void OnConnectionLost() override;
     // The strand's task: one step of the scan.
     void OnDue();
     void Advance();
@@ -137,6 +153,7 @@ private:
     LogChannel log_;
     IAccountPanel* panel_ = nullptr;
     IAccountPages* pages_ = nullptr;
+    ISessionEvents* events_ = nullptr;
     SharedSettings* shared_settings_ = nullptr;
     // The stores seen, for the store page across sessions.
     std::shared_ptr<SceneStore> scenes_;
@@ -145,6 +162,7 @@ private:
     ScanActivity scan_;
     std::atomic<bool> start_requested_{false};
     std::atomic<bool> reconnect_requested{false};
+    std::atomic<bool> connection_lost_{false};
     // The pause button clears the session's imperfect-welcome count; the
     // scan thread applies it, as it alone touches the session.
     std::atomic<bool> reset_bad_welcomes{false};

@@ -45,6 +45,15 @@ struct GameState {
     FriendList friends;
     std::set<int32_t> needed_goods;
     std::string own_uid;
+    // Which of the messages above this connection has received: the round
+    // starts on the store once the first five have come, a tycoon's welcome
+    // goes on once the tycoons have.
+    bool have_player = false;
+    bool have_bag = false;
+    bool have_scene = false;
+    bool have_prices = false;
+    bool have_unlock = false;
+    bool have_tycoons = false;
 
     // The first map item of the current store with this id, or nullptr.
     ItemOnMap* FindShelf(const std::string& id);

@@ -67,7 +67,7 @@ int CSocketComm::StartReceiver()
     closing_ = false;
     if (watch_ != 0 || !IsOpen())
         return 0;
-    watch_ = ReadLoop::Shared().Add(socket_.load(), *this);
+    watch_ = loop_.Add(socket_.load(), *this);
     return watch_ != 0 ? 0 : -1;
 }
 
@@ -102,7 +102,7 @@ void CSocketComm::Close()
     // Out of the read loop first: once Remove returns, no read runs or
     // follows, so the descriptor closed below is never read as a reused one.
     if (watch_ != 0) {
-        ReadLoop::Shared().Remove(watch_);
+        loop_.Remove(watch_);
         watch_ = 0;
     }
     const int fd = socket_.exchange(-1);

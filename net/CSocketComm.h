@@ -15,7 +15,8 @@ public:
     // Event code of OnConnectionEvent: the connection broke.
     static constexpr int kConnectionBroken = 2;
 
-    CSocketComm() = default;
+    // loop serves the reads once the receiver starts; it outlives the socket.
+    explicit CSocketComm(ReadLoop& loop = ReadLoop::Shared()) : loop_(loop) {}
     // Subclasses must Close() in their own destructor: the read loop calls
     // their overrides.
     virtual ~CSocketComm();
@@ -64,6 +65,7 @@ private:
 
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
+    ReadLoop& loop_;
     uint64_t watch_ = 0; // the read loop's id, 0 while not watched
     std::string peer_;
     int lastError_ = 0;

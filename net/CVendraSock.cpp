@@ -1,6 +1,6 @@
 #include "net/CVendraSock.h"
 
-#include "base/AccountPanel.h"
+#include "net/LostConnectionSink.h"
 #include "net/PacketHeader.h"
 
 #include <new>

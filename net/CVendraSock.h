@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
-class IAccountPanel;
+class ILostConnectionSink;
 
 class CVendraSock : public CSocketComm {
 public:
-    explicit CVendraSock(IAccountPanel* panel = nullptr) : panel_(panel) {}
+    explicit CVendraSock(ILostConnectionSink* panel = nullptr, ReadLoop& loop = ReadLoop::Shared())
+        : CSocketComm(loop), panel_(panel)
+    {
+    }
     ~CVendraSock() override;
 
     // Bytes of received packets the queue holds at most. A paused account's
@@ -46,7 +49,7 @@ protected:
     void OnConnectionEvent(int code, const std::string& peer) override;
 
 private:
-    IAccountPanel* const panel_;
+    ILostConnectionSink* const panel_;
     PacketCutter cutter_; // under queueLock_
     std::mutex queueLock_;
     PacketBatch queue_;

@@ -15,21 +15,15 @@ constexpr int32_t kDailyHelpRewards = 10;
 
 } // namespace
 
-int GameSession::OnMseFriendList(const uint8_t* body, int length)
+int GameSession::OnMseFriendList(const MseFriendList& list)
 {
-    MseFriendList list;
-    if (!DecodeBody(*this, list, body, length))
-        return -1;
     state.friends.Merge(list.friendlist());
     Pages().ShowFriends(state.friends.ByLevel());
     return 0;
 }
 
-int GameSession::OnMseVisit(const uint8_t* body, int length)
+int GameSession::OnMseVisit(const MseVisit& visit)
 {
-    MseVisit visit;
-    if (!DecodeBody(*this, visit, body, length))
-        return -1;
     MceHelpFriendFake help;
     help.set_uid(visit.visiteduid());
     help.set_helptype(2);
@@ -38,21 +32,19 @@ int GameSession::OnMseVisit(const uint8_t* body, int length)
     const int32_t helps = std::min(visit.mapinfo().remainhelptimes(), kDailyHelpRewards);
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
-    round_step = kStepVisitFriend;
+    GoTo(kStepVisitFriend);
     const FriendEntry* known = state.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
     return 0;
 }
 
-int GameSession::OnMseHelpFriendFake(const uint8_t* body, int length)
+int GameSession::OnMseHelpFriendFake(const MseHelpFriendFake& help)
 {
-    MseHelpFriendFake help;
-    if (!DecodeBody(*this, help, body, length))
-        return -1;
     if (!help.succ())
         return 0;
     Log().Write(Format("给好友帮忙,【金币 +%d】【顾客 +%d】", help.gold(), help.guestadd()));
+    Report(FriendHelped{help.gold(), help.guestadd()});
     welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + help.gold());
     if (help.showfulltips()) {
         // The day's help rewards are used up: no further visits this round.

@@ -1,16 +1,16 @@
 #pragma once
-// The per-connection protocol object of an account: the command table, the
-// request buffer, the sending of requests and the routing of server
-// messages to their handlers. Made anew for every connection; used by the
-// engine thread only.
+// The per-connection protocol object of an account: the request buffer,
+// the sending of requests and the routing of server messages to their
+// handlers. Made anew for every connection; used by the engine thread only.
 
-#include "base/AccountPages.h"
-#include "base/WelcomeStats.h"
+#include "session/AccountPages.h"
+#include "session/WelcomeStats.h"
 #include "base/LogChannel.h"
 #include "model/GameState.h"
 #include "model/TimedEvent.h"
 #include "session/RoundStep.h"
-#include "net/CommandTable.h"
+#include "session/RequestCommand.h"
+#include "session/SessionEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +35,23 @@ class MceEndGroupBuyingEx;
 class MseMapInfo;
 class MsePlayerInfo;
 
+// Everything a session works with, each of which outlives it.
+struct SessionContext {
+    const CDataConfig& data;
+    // The engine's copy of the account's settings, refreshed between ticks.
+    const AccountSettings& settings;
+    const IClock& clock;
+    const GameClock& game_clock;
+    // Requests are framed and sent here, connected or not.
+    CSocketComm& connection;
+    // Takes the log lines, the statistics line and the pause that too many
+    // imperfect welcomes ask for.
+    IAccountPanel& panel;
+    IAccountPages& pages;
+    // Hears what each handled answer changed, beside its log line.
+    ISessionEvents& events;
+};
+
 // A goods of the bag chosen for a shelf, and how many the bag holds of it.
 struct BagChoice {
     int32_t typeId = 0;
@@ -45,27 +62,23 @@ class GameSession {
 public:
     static constexpr int kRequestBufferSize = 8096;
 
-    // The game data tables outlive the session.
-    explicit GameSession(const CDataConfig& data);
+    explicit GameSession(const SessionContext& context);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Dependencies the engine sets after construction. The connection may
-    // stay null (requests are framed but go nowhere); the settings may not
-    // once server messages arrive, since the rules read them.
-    void SetConnection(CSocketComm* connection) { connection_ = connection; }
-    void SetSettings(AccountSettings* settings) { settings_ = settings; }
-    void SetClock(IClock* clock) { clock_ = clock; }
     LogChannel& Log() { return log_; }
-    AccountSettings* Settings() const { return settings_; }
-    IClock* Clock() const { return clock_; }
+    const AccountSettings& Settings() const { return context_.settings; }
 
-    // Frames body under the command of the named message and sends it.
-    // -1 when the name has no command or the packet would not fit the
-    // request buffer (nothing is sent then); else 0, whatever the send did.
-    int SendCommand(const std::string& name, const uint8_t* body, int length);
-    // Serialises a request and sends it under its own message name.
-    int SendRequest(const google::protobuf::MessageLite& request);
+    // Frames body under a request's command and sends it. -1 when the
+    // command is no client command or the packet would not fit the request
+    // buffer (nothing is sent then); else 0, whatever the send did.
+    int SendCommand(int command, const uint8_t* body, int length);
+    // Serialises a request and sends it under its type's command.
+    template <typename Request>
+    int SendRequest(const Request& request)
+    {
+        return SendMessage(kRequestCommand<Request>, request);
+    }
     // The requests that go out without a body, and the heartbeat.
     int SendInit();
     int SendMapDetail();
@@ -79,55 +92,12 @@ public:
     const uint8_t* RequestData() const { return request_.data(); }
     int RequestLength() const { return requestLength_; }
 
-    // Server message handlers, one per routed message.
-    int OnMseActivetyGuest(const uint8_t* body, int length);
-    int OnMseAddAchievement(const uint8_t* body, int length);
-    int OnMseAddGuests(const uint8_t* body, int length);
-    int OnMseAuthState(const uint8_t* body, int length);
-    int OnMseBagInfo(const uint8_t* body, int length);
-    int OnMseBuyGood(const uint8_t* body, int length);
-    int OnMseEndGroupBuying(const uint8_t* body, int length);
-    int OnMseFreshShelf(const uint8_t* body, int length);
-    int OnMseFriendBusInfo(const uint8_t* body, int length);
-    int OnMseFriendList(const uint8_t* body, int length);
-    int OnMseGiftPacketList(const uint8_t* body, int length);
-    int OnMseGusetBoxInfo(const uint8_t* body, int length);
-    int OnMseHelpFriendFake(const uint8_t* body, int length);
-    int OnMseLimit(const uint8_t* body, int length);
-    int OnMseMapDetail(const uint8_t* body, int length);
-    int OnMseMapInfo(const uint8_t* body, int length);
-    int OnMseOption(const uint8_t* body, int length);
-    int OnMsePathFind(const uint8_t* body, int length);
-    int OnMsePlayerInfo(const uint8_t* body, int length);
-    int OnMsePopUp(const uint8_t* body, int length);
-    int OnMsePriceList(const uint8_t* body, int length);
-    int OnMseRecentlyConsumeActions(const uint8_t* body, int length);
-    int OnMseSelectMap(const uint8_t* body, int length);
-    int OnMseSetGood(const uint8_t* body, int length);
-    int OnMseShelfLevelUp(const uint8_t* body, int length);
-    int OnMseShelfLevelUpList(const uint8_t* body, int length);
-    int OnMseSpecialGuest(const uint8_t* body, int length);
-    int OnMseStartGroupBuying(const uint8_t* body, int length);
-    int OnMseTodayPickCount(const uint8_t* body, int length);
-    int OnMseUnLockInfo(const uint8_t* body, int length);
-    int OnMseVisit(const uint8_t* body, int length);
-    int OnMseWheelInfo(const uint8_t* body, int length);
-    int OnMseFriendPointInfo(const uint8_t* body, int length);
-    int OnMseIdleBossOnMapInfo(const uint8_t* body, int length);
-    int OnMseIdleBossReward(const uint8_t* body, int length);
-
     int round_step = 0;
     int reload_requested = 0;
 
     // The account's game and the round's bookkeeping. The engine thread
     // alone touches them, except state.scenes, which locks for the store page.
     GameState state;
-    int have_player = 0;
-    int have_bag = 0;
-    int have_scene = 0;
-    int have_prices = 0;
-    int have_unlock = 0;
-    int have_tycoons = 0;
     // Restock requests sent and not yet answered, and what each one asked.
     int pending_restocks = 0;
     std::deque<SetGood> restock_queue;
@@ -158,16 +128,12 @@ public:
     // Ascending due_steady_ms; equal times keep their insertion order.
     std::vector<TimedEvent> events;
 
-    const CDataConfig& GameData() const { return game_data_; }
-    // The panel takes the log lines, the statistics line and the pause that
-    // too many imperfect welcomes ask for; the pages take the page updates.
-    void SetPanel(IAccountPanel* panel);
-    void SetPages(IAccountPages* pages);
-    IAccountPages& Pages() const { return *pages_; }
+    const CDataConfig& GameData() const { return context_.data; }
+    IAccountPages& Pages() const { return context_.pages; }
 
     int64_t SteadySeconds() const;
     int64_t SteadyMs() const;
-    // All of have_player, have_scene, have_bag, have_prices, have_unlock.
+    // The player, the store, the bag, the prices and the unlocks received.
     bool ReceivedInitialInfo() const;
     // Queues an event due delay seconds from now. It replaces the pending
     // event of the same shelf (type 2), of the same store (type 3) or every
@@ -182,9 +148,14 @@ public:
 
     // The scan round: one step per engine tick, then the wait time-out and
     // at most one due timed event.
-    void SetGameClock(const GameClock* clock) { gameClock_ = clock; }
     int32_t GameNow() const;
     void Step();
+    // The connection is made and the handshake sent: the player comes next.
+    void WaitForPlayer();
+    // Whether the round asked to reload the session, clearing the request.
+    bool TakeReloadRequest();
+    // The imperfect welcomes that pause the account are counted anew.
+    void ForgetBadWelcomes() { bad_welcomes = 0; }
     void CheckWaitTimeout();
     void RunDueEvent();
     void RequestReload();
@@ -202,6 +173,44 @@ public:
     int SwitchStore(int32_t index);
 
 private:
+    void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
+    // Moves the round from the awaited step to next; false when it waits
+    // for something else. The round's step is changed by these alone.
+    bool MoveOn(int awaited, int next);
+    void GoTo(int step);
+
+    // The routes of the server messages reach the handlers below.
+    struct ServerRoutes;
+
+    // Server message handlers, each given its decoded message. Those that
+    // keep the message whole take it to move it into the state; those of
+    // the messages decoded in place, or read unread, take nothing.
+    int OnMseActivetyGuest(MseActivetyGuest& message);
+    int OnMseAddGuests(MseAddGuests& message);
+    int OnMseAuthState();
+    int OnMseBagInfo(const MseBagInfo& message);
+    int OnMseBuyGood(const MseBuyGood& message);
+    int OnMseEndGroupBuying(const MseEndGroupBuying& message);
+    int OnMseFreshShelf(const MseFreshShelf& message);
+    int OnMseFriendList(const MseFriendList& message);
+    int OnMseHelpFriendFake(const MseHelpFriendFake& message);
+    int OnMseMapDetail(const MseMapDetail& message);
+    int OnMseMapInfo();
+    int OnMsePathFind(MsePathFind& message);
+    int OnMsePlayerInfo();
+    int OnMsePopUp(const MsePopUp& message);
+    int OnMsePriceList();
+    int OnMseSelectMap();
+    int OnMseSetGood(const MseSetGood& message);
+    int OnMseShelfLevelUp(const MseShelfLevelUp& message);
+    int OnMseShelfLevelUpList(const MseShelfLevelUpList& message);
+    int OnMseStartGroupBuying(const MseStartGroupBuying& message);
+    int OnMseUnLockInfo(const MseUnLockInfo& message);
+    int OnMseVisit(const MseVisit& message);
+    int OnMseFriendPointInfo(const MseFriendPointInfo& message);
+    int OnMseIdleBossOnMapInfo(const MseIdleBossOnMapInfo& message);
+    int OnMseIdleBossReward(const MseIdleBossReward& message);
+
     void StepInitialInfo();
     void StepTycoon();
     void StepGroupBuying();
@@ -216,20 +225,12 @@ private:
     std::array<std::optional<int32_t>, 7> ChooseGoodsToBuy() const;
     int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
 
-    const GameClock* gameClock_ = nullptr;
-
     int ForwardRequest(int command, const uint8_t* body, int length);
-    const AccountSettings& SettingsOrDefaults() const;
+    int SendMessage(int command, const google::protobuf::MessageLite& request);
     void AppendWelcomeResult(const MseEndGroupBuying& result);
 
-    CommandTable commands_;
     std::array<uint8_t, kRequestBufferSize> request_{};
     int requestLength_ = 0;
-    CSocketComm* connection_ = nullptr;
-    AccountSettings* settings_ = nullptr;
-    IClock* clock_ = nullptr;
+    const SessionContext context_;
     LogChannel log_;
-    const CDataConfig& game_data_;
-    IAccountPanel* panel_ = nullptr;
-    IAccountPages* pages_;
 };

@@ -1,98 +1,142 @@
-// Routing of received packets: server messages to their handlers, the
-// client commands of the sent requests to their send operations.
+// Routing of received packets: server messages through one table, built
+// once for the process, that decodes each body and hands the message to its
+// handler; the client commands of the sent requests to their send
+// operations.
 
 #include "session/GameSession.h"
+#include "session/HandlerSupport.h"
 
-#include <string_view>
+#include <MsePacket.pb.h>
 
 namespace {
 
-using Handler = int (GameSession::*)(const uint8_t* body, int length);
+using RouteRun = int (*)(GameSession& session, const uint8_t* body, int length, const char* failureText);
 
 struct Route {
-    const char* name;
-    Handler handler;
+    int command = 0;
+    RouteRun run = nullptr;
+    // Replaces the common "解析…信息失败！" when the body does not decode.
+    const char* failureText = nullptr;
+    // The answer only counts while the round waits in this step (a late or
+    // stray one is dropped unread); 0: always.
+    int awaitedStep = 0;
 };
 
-const Route kServerRoutes[] = {
-    {"MseActivetyGuest", &GameSession::OnMseActivetyGuest},
-    {"MseAddAchievement", &GameSession::OnMseAddAchievement},
-    {"MseAddGuests", &GameSession::OnMseAddGuests},
-    {"MseAuthState", &GameSession::OnMseAuthState},
-    {"MseBagInfo", &GameSession::OnMseBagInfo},
-    {"MseBuyGood", &GameSession::OnMseBuyGood},
-    {"MseEndGroupBuying", &GameSession::OnMseEndGroupBuying},
-    {"MseFreshShelf", &GameSession::OnMseFreshShelf},
-    {"MseFriendBusInfo", &GameSession::OnMseFriendBusInfo},
-    {"MseFriendList", &GameSession::OnMseFriendList},
-    {"MseGiftPacketList", &GameSession::OnMseGiftPacketList},
-    {"MseGusetBoxInfo", &GameSession::OnMseGusetBoxInfo},
-    {"MseHelpFriendFake", &GameSession::OnMseHelpFriendFake},
-    {"MseLimit", &GameSession::OnMseLimit},
-    {"MseMapDetail", &GameSession::OnMseMapDetail},
-    {"MseMapInfo", &GameSession::OnMseMapInfo},
-    {"MseOption", &GameSession::OnMseOption},
-    {"MsePathFind", &GameSession::OnMsePathFind},
-    {"MsePlayerInfo", &GameSession::OnMsePlayerInfo},
-    {"MsePopUp", &GameSession::OnMsePopUp},
-    {"MsePriceList", &GameSession::OnMsePriceList},
-    {"MseRecentlyConsumeActions", &GameSession::OnMseRecentlyConsumeActions},
-    {"MseSelectMap", &GameSession::OnMseSelectMap},
-    {"MseSetGood", &GameSession::OnMseSetGood},
-    {"MseShelfLevelUp", &GameSession::OnMseShelfLevelUp},
-    {"MseShelfLevelUpList", &GameSession::OnMseShelfLevelUpList},
-    {"MseSpecialGuest", &GameSession::OnMseSpecialGuest},
-    {"MseStartGroupBuying", &GameSession::OnMseStartGroupBuying},
-    {"MseTodayPickCount", &GameSession::OnMseTodayPickCount},
-    {"MseUnLockInfo", &GameSession::OnMseUnLockInfo},
-    {"MseVisit", &GameSession::OnMseVisit},
-    {"MseWheelInfo", &GameSession::OnMseWheelInfo},
-    {"MseFriendPointInfo", &GameSession::OnMseFriendPointInfo},
-    {"MseIdleBossOnMapInfo", &GameSession::OnMseIdleBossOnMapInfo},
-    {"MseIdleBossReward", &GameSession::OnMseIdleBossReward},
-};
+// A message the round does not use: a body that does not decode is still
+// reported.
+template <typename Message>
+int DecodeOnly(GameSession& session, const uint8_t* body, int length, const char* failureText)
+{
+    Message message;
+    return DecodeBody(session, message, body, length, failureText) ? 0 : -1;
+}
 
-// The only requests ever sent. Dispatching one of their commands sends it.
+template <typename Message, auto Handler>
+int Decoded(GameSession& session, const uint8_t* body, int length, const char* failureText)
+{
+    Message message;
+    if (!DecodeBody(session, message, body, length, failureText))
+        return -1;
+    return (session.*Handler)(message);
+}
+
+// Decoded straight into the state's member: a failure leaves it empty or
+// partly filled, and its handler, which marks it received, does not run.
+template <auto Member, auto Handler>
+int InPlace(GameSession& session, const uint8_t* body, int length, const char* failureText)
+{
+    if (!DecodeBody(session, session.state.*Member, body, length, failureText))
+        return -1;
+    return (session.*Handler)();
+}
+
+// The message's arrival is all the handler needs; its body is not read.
+template <auto Handler>
+int Unread(GameSession& session, const uint8_t*, int, const char*)
+{
+    return (session.*Handler)();
+}
+
+// The request types that dispatching a client command sends.
 struct SentRequest {
-    std::string_view name;
+    int command;
     bool bodiless;
 };
 
 constexpr SentRequest kSentRequests[] = {
-    {"MceActivetyGuest", false}, {"MceBuyGood", false}, {"MceEndGroupBuyingEx", false},
-    {"MceHeartbeat", false}, {"MceHelpFriendFake", false}, {"MceInit", true},
-    {"MceMapDetail", true}, {"McePopUp", false}, {"MceSelectMap", false},
-    {"MceSetGood", false}, {"MceShelfLevelUp", false}, {"MceStartGroupBuying", false},
-    {"MceVist", false}, {"MceIdleBossReward", false},
+    {kRequestCommand<MceActivetyGuest>, false}, {kRequestCommand<MceBuyGood>, false},
+    {kRequestCommand<MceEndGroupBuyingEx>, false}, {kRequestCommand<MceHeartbeat>, false},
+    {kRequestCommand<MceHelpFriendFake>, false}, {kRequestCommand<MceInit>, true},
+    {kRequestCommand<MceMapDetail>, true}, {kRequestCommand<McePopUp>, false},
+    {kRequestCommand<MceSelectMap>, false}, {kRequestCommand<MceSetGood>, false},
+    {kRequestCommand<MceShelfLevelUp>, false}, {kRequestCommand<MceStartGroupBuying>, false},
+    {kRequestCommand<MceVist>, false}, {kRequestCommand<MceIdleBossReward>, false},
 };
 
 constexpr int kDispatchSpan = CommandTable::kFirstClientCommand + CommandTable::kClientCount
                               - CommandTable::kFirstServerCommand;
 
-// Handler by command - first server command; null where a message has none.
-const std::array<Handler, CommandTable::kServerCount>& ServerHandlers()
-{
-    static const auto handlers = [] {
-        std::array<Handler, CommandTable::kServerCount> table{};
-        const CommandTable commands;
-        for (const Route& route : kServerRoutes)
-            table[static_cast<size_t>(commands.Find(route.name) - CommandTable::kFirstServerCommand)] =
-                route.handler;
-        return table;
-    }();
-    return handlers;
-}
-
-const SentRequest* FindSentRequest(const char* name)
-{
-    for (const SentRequest& request : kSentRequests) {
-        if (request.name == name)
-            return &request;
-    }
-    return nullptr;
-}
-
 } // namespace
+
+struct GameSession::ServerRoutes {
+    using Table = std::array<Route, CommandTable::kServerCount>;
+
+    // By command - first server command; an unrouted message has no run.
+    static const Table& ByCommand()
+    {
+#define VENDRA_ROUTE(Message, run, ...) Route{CommandTable::Find(#Message), run, __VA_ARGS__}
+#define VENDRA_DECODED(Message, ...) VENDRA_ROUTE(Message, (&Decoded<Message, &GameSession::On##Message>), __VA_ARGS__)
+#define VENDRA_DECODE_ONLY(Message, ...) VENDRA_ROUTE(Message, &DecodeOnly<Message>, __VA_ARGS__)
+        static constexpr Route kRoutes[] = {
+            VENDRA_DECODED(MseActivetyGuest),
+            VENDRA_DECODE_ONLY(MseAddAchievement),
+            VENDRA_DECODED(MseAddGuests),
+            VENDRA_ROUTE(MseAuthState, &Unread<&GameSession::OnMseAuthState>),
+            VENDRA_DECODED(MseBagInfo),
+            VENDRA_DECODED(MseBuyGood),
+            VENDRA_DECODED(MseEndGroupBuying, nullptr, kStepAwaitWelcomeEnd),
+            VENDRA_DECODED(MseFreshShelf),
+            VENDRA_DECODE_ONLY(MseFriendBusInfo),
+            VENDRA_DECODED(MseFriendList),
+            VENDRA_DECODE_ONLY(MseGiftPacketList),
+            VENDRA_DECODE_ONLY(MseGusetBoxInfo),
+            VENDRA_DECODED(MseHelpFriendFake),
+            VENDRA_DECODE_ONLY(MseLimit),
+            VENDRA_DECODED(MseMapDetail),
+            VENDRA_ROUTE(MseMapInfo, (&InPlace<&GameState::scene, &GameSession::OnMseMapInfo>), "解析场景信息失败！"),
+            VENDRA_DECODE_ONLY(MseOption, "解析Option失败！"),
+            VENDRA_DECODED(MsePathFind),
+            VENDRA_ROUTE(MsePlayerInfo, (&InPlace<&GameState::player, &GameSession::OnMsePlayerInfo>),
+                "解析用户信息失败！"),
+            VENDRA_DECODED(MsePopUp),
+            VENDRA_ROUTE(MsePriceList, (&InPlace<&GameState::prices, &GameSession::OnMsePriceList>)),
+            VENDRA_DECODE_ONLY(MseRecentlyConsumeActions),
+            VENDRA_ROUTE(MseSelectMap, &Unread<&GameSession::OnMseSelectMap>, nullptr, kStepAwaitSelectMap),
+            VENDRA_DECODED(MseSetGood),
+            VENDRA_DECODED(MseShelfLevelUp),
+            VENDRA_DECODED(MseShelfLevelUpList),
+            VENDRA_DECODE_ONLY(MseSpecialGuest),
+            VENDRA_DECODED(MseStartGroupBuying),
+            VENDRA_DECODE_ONLY(MseTodayPickCount),
+            VENDRA_DECODED(MseUnLockInfo),
+            VENDRA_DECODED(MseVisit),
+            VENDRA_DECODE_ONLY(MseWheelInfo, "解析WheelInfo失败！"),
+            VENDRA_DECODED(MseFriendPointInfo),
+            VENDRA_DECODED(MseIdleBossOnMapInfo),
+            VENDRA_DECODED(MseIdleBossReward),
+        };
+#undef VENDRA_DECODE_ONLY
+#undef VENDRA_DECODED
+#undef VENDRA_ROUTE
+        static constexpr Table kTable = [] {
+            Table table{};
+            for (const Route& route : kRoutes)
+                table[static_cast<size_t>(route.command - CommandTable::kFirstServerCommand)] = route;
+            return table;
+        }();
+        return kTable;
+    }
+};
 
 int GameSession::DispatchCommand(int command, const uint8_t* body, int length)
 {
@@ -103,20 +147,17 @@ int GameSession::DispatchCommand(int command, const uint8_t* body, int length)
         return ForwardRequest(command, body, length);
     if (offset >= static_cast<unsigned>(CommandTable::kServerCount))
         return 0;
-    // A store switch answer only counts while the round waits for it.
-    if (std::string_view(CommandTable::NameOf(command)) == "MseSelectMap" && round_step != kStepAwaitSelectMap)
+    const Route& route = ServerRoutes::ByCommand()[offset];
+    if (route.run == nullptr || (route.awaitedStep != 0 && round_step != route.awaitedStep))
         return 0;
-    const Handler handler = ServerHandlers()[offset];
-    return handler != nullptr ? (this->*handler)(body, length) : 0;
+    return route.run(*this, body, length, route.failureText);
 }
 
 int GameSession::ForwardRequest(int command, const uint8_t* body, int length)
 {
-    const char* name = CommandTable::NameOf(command);
-    const SentRequest* request = name != nullptr ? FindSentRequest(name) : nullptr;
-    if (request == nullptr)
-        return 0;
-    if (request->bodiless)
-        return SendCommand(name, nullptr, 0);
-    return SendCommand(name, body, length);
+    for (const SentRequest& request : kSentRequests) {
+        if (request.command == command)
+            return request.bodiless ? SendCommand(command, nullptr, 0) : SendCommand(command, body, length);
+    }
+    return 0;
 }

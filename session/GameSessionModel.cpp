@@ -1,9 +1,9 @@
-// The model side of GameSession: its dependencies, the timed-event queue and
-// the redraws that the handlers and the round share.
+// The model side of GameSession: the timed-event queue and the redraws
+// that the handlers and the round share.
 
 #include "session/GameSession.h"
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
@@ -11,12 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-NoAccountPages& NoPages()
-{
-    static NoAccountPages pages;
-    return pages;
-}
 
 bool Replaces(const TimedEvent& added, const TimedEvent& pending)
 {
@@ -32,38 +26,27 @@ bool Replaces(const TimedEvent& added, const TimedEvent& pending)
 
 } // namespace
 
-GameSession::GameSession(const CDataConfig& data) : game_data_(data), pages_(&NoPages()) {}
-
-void GameSession::SetPanel(IAccountPanel* panel)
-{
-    panel_ = panel;
-    log_.SetPanel(panel);
-}
-
-void GameSession::SetPages(IAccountPages* pages)
-{
-    pages_ = pages != nullptr ? pages : &NoPages();
-}
+GameSession::GameSession(const SessionContext& context) : context_(context), log_(&context.panel) {}
 
 int64_t GameSession::SteadySeconds() const
 {
-    return clock_ != nullptr ? clock_->SteadySeconds() : 0;
+    return context_.clock.SteadySeconds();
 }
 
 int64_t GameSession::SteadyMs() const
 {
-    return clock_ != nullptr ? clock_->SteadyMs() : 0;
+    return context_.clock.SteadyMs();
 }
 
 bool GameSession::ReceivedInitialInfo() const
 {
-    return have_player && have_scene && have_bag && have_prices && have_unlock;
+    return state.have_player && state.have_scene && state.have_bag && state.have_prices && state.have_unlock;
 }
 
 void GameSession::AddTimedEvent(int type, const std::string& text, int delay, int key)
 {
     // Protocol times are 32-bit: the due time is truncated like them.
-    const int64_t wall = clock_ != nullptr ? clock_->NowSeconds() : 0;
+    const int64_t wall = context_.clock.NowSeconds();
     TimedEvent event{type, static_cast<int32_t>(wall + delay), text, key, SteadyMs() + int64_t{delay} * 1000};
     std::erase_if(events, [&event](const TimedEvent& pending) { return Replaces(event, pending); });
     // After every event due at the same time or earlier: a stable order.
@@ -80,16 +63,10 @@ void GameSession::StoreCurrentScene()
 
 void GameSession::RedrawStorePage()
 {
-    pages_->ShowScene(state.scene);
+    Pages().ShowScene(state.scene);
 }
 
 void GameSession::RedrawEventPage()
 {
-    pages_->ShowEvents(events);
-}
-
-const AccountSettings& GameSession::SettingsOrDefaults() const
-{
-    static const AccountSettings defaults;
-    return settings_ != nullptr ? *settings_ : defaults;
+    Pages().ShowEvents(events);
 }

@@ -2,6 +2,7 @@
 // Pieces that the server message handlers share.
 
 #include "base/Int32.h"
+#include "base/TextFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -16,9 +17,6 @@ class GameSession;
 // given) and returns false.
 bool DecodeBody(GameSession& session, google::protobuf::MessageLite& message, const uint8_t* body,
     int length, const char* failureText = nullptr);
-
-// printf into a string; the log lines are built piece by piece with it.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "【name +num】", the way rewards and goods are listed in result lines.
 std::string ItemText(const std::string& name, int32_t num);

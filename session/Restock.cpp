@@ -56,7 +56,7 @@ std::array<std::optional<int32_t>, kGoodsKinds> GameSession::ChooseGoodsToBuy() 
 
 int GameSession::BuyGoods()
 {
-    const AccountSettings& settings = *Settings();
+    const AccountSettings& settings = Settings();
     int64_t gold = state.player.money();
     MceBuyGood request;
     for (const std::optional<int32_t>& typeId : ChooseGoodsToBuy()) {
@@ -82,7 +82,7 @@ int GameSession::BuyGoods()
         Log().Write("进货编码失败！！");
         return -1;
     }
-    SendCommand("MceBuyGood", reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+    SendCommand(kRequestCommand<MceBuyGood>, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     Log().Write("正在进货…");
     return 0;
 }
@@ -94,7 +94,7 @@ int GameSession::RestockShelves()
         const GoodsRecord* record = GameData().FindGoods(shelf.propid());
         if (record == nullptr || record->type != CDataConfig::kShelfType || shelf.leftsecond() > 0)
             continue;
-        if (Settings()->less_percent * record->maxCount * 0.01 <= shelf.goodscount())
+        if (Settings().less_percent * record->maxCount * 0.01 <= shelf.goodscount())
             continue;
         // The server's count may be anything: a negative one must not wrap the need.
         const int32_t missing = Clamp32(int64_t{record->maxCount} - shelf.goodscount());

@@ -16,6 +16,31 @@ constexpr int32_t kDailyGiftPopUp = 4;
 
 } // namespace
 
+bool GameSession::MoveOn(int awaited, int next)
+{
+    if (round_step != awaited)
+        return false;
+    round_step = next;
+    return true;
+}
+
+void GameSession::GoTo(int step)
+{
+    round_step = step;
+}
+
+void GameSession::WaitForPlayer()
+{
+    round_step = kStepAwaitPlayer;
+}
+
+bool GameSession::TakeReloadRequest()
+{
+    const bool requested = reload_requested != 0;
+    reload_requested = 0;
+    return requested;
+}
+
 void GameSession::Step()
 {
     switch (round_step) {
@@ -23,9 +48,9 @@ void GameSession::Step()
     case kStepInitialInfo: StepInitialInfo(); break;
     case kStepBeforeMapDetail: round_step = kStepAwaitMapDetail; break;
     case kStepAfterMapDetail: round_step = kStepBuyGoods; break;
-    case kStepBuyGoods: round_step = Settings()->check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
+    case kStepBuyGoods: round_step = Settings().check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
     case kStepAfterGoodsBought: round_step = kStepRestock; break;
-    case kStepRestock: round_step = Settings()->check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
+    case kStepRestock: round_step = Settings().check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
     case kStepStoreStocked:
         round_step = kStepTycoon;
         RedrawStorePage();
@@ -34,7 +59,7 @@ void GameSession::Step()
     case kStepTycoonGroupStarted:
         round_step = kStepWelcome;
         tycoon_mode = 1;
-        have_tycoons = 0;
+        state.have_tycoons = false;
         break;
     case kStepGroupBuying: StepGroupBuying(); break;
     case kStepGroupBuyingStarted:
@@ -72,7 +97,7 @@ void GameSession::StepInitialInfo()
 void GameSession::StepTycoon()
 {
     welcome_start_time = GameNow();
-    const bool welcomed = Settings()->check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
+    const bool welcomed = Settings().check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
                           WelcomeTycoon() == 0;
     round_step = welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying;
 }
@@ -80,7 +105,7 @@ void GameSession::StepTycoon()
 void GameSession::StepGroupBuying()
 {
     welcome_start_time = GameNow();
-    round_step = Settings()->check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
+    round_step = Settings().check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
 }
 
 void GameSession::StepAfterWelcome()
@@ -88,7 +113,7 @@ void GameSession::StepAfterWelcome()
     if (tycoon_mode) {
         // A tycoon's welcome goes on in this store only once the server has
         // told which tycoons are left.
-        if (!have_tycoons)
+        if (!state.have_tycoons)
             return;
         if (HasUnwelcomedTycoon())
             round_step = kStepBuyGoods;
@@ -118,14 +143,49 @@ void GameSession::StepSwitchStore()
     round_step = SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList;
 }
 
+// Friends are visited highest level first.
+void GameSession::StepBuildVisitList()
+{
+    if (rebuild_visit_list) {
+        visit_list.clear();
+        for (const FriendEntry& friendInfo : state.friends.ByLevel())
+            visit_list.push_back(friendInfo.uid);
+        visit_cursor = 0;
+        rebuild_visit_list = 0;
+    }
+    round_step = kStepVisitFriend;
+}
+
+bool GameSession::VisitsDone() const
+{
+    return visit_cursor >= visit_list.size();
+}
+
+void GameSession::StepVisitFriend()
+{
+    if (Settings().check_auto_help == 0) {
+        round_step = kStepRoundEnd;
+        return;
+    }
+    if (VisitsDone()) {
+        round_step = kStepVisitsDone;
+        return;
+    }
+    MceVist request;
+    request.set_uid(visit_list[visit_cursor]);
+    ++visit_cursor;
+    round_step = SendRequest(request) == 0 ? kStepAwaitSelectMap : kStepVisitsDone;
+}
+
 void GameSession::StepRoundEnd()
 {
     const int64_t now = SteadySeconds();
     if (!round_finished) {
-        Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings()->rescan_interval);
+        Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings().rescan_interval);
+        Report(RoundEnded{Settings().rescan_interval});
         round_finished = 1;
         round_end_time = now;
-    } else if (now - round_end_time > static_cast<int64_t>(Settings()->rescan_interval) * 60) {
+    } else if (now - round_end_time > static_cast<int64_t>(Settings().rescan_interval) * 60) {
         RequestReload();
         Log().Write("开始扫描…");
     }
@@ -146,7 +206,7 @@ void GameSession::CheckWaitTimeout()
     // information, and for the tycoons left after a tycoon's welcome. After a
     // connection lost without reconnecting they would otherwise wait for ever.
     const bool waiting = IsWaitingStep(round_step) || round_step == kStepInitialInfo ||
-                         (round_step == kStepAfterWelcome && tycoon_mode && !have_tycoons);
+                         (round_step == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
     if (!waiting)
         return;
     // Measured from the round's last progress, so that a long run of visits
@@ -171,7 +231,7 @@ void GameSession::RunDueEvent()
     events.erase(events.begin());
     switch (event.type) {
     case TimedEvent::kEndGroupBuying:
-        SendCommand("MceEndGroupBuyingEx", reinterpret_cast<const uint8_t*>(event.text.data()),
+        SendCommand(kRequestCommand<MceEndGroupBuyingEx>, reinterpret_cast<const uint8_t*>(event.text.data()),
                     static_cast<int>(event.text.size()));
         break;
     case TimedEvent::kWorkerRested:
@@ -194,5 +254,5 @@ void GameSession::RunDueEvent()
 
 int32_t GameSession::GameNow() const
 {
-    return gameClock_ != nullptr ? gameClock_->Now() : 0;
+    return context_.game_clock.Now();
 }

@@ -17,15 +17,14 @@ int32_t ShelfLevel(int32_t propid)
 
 } // namespace
 
-int GameSession::OnMseBuyGood(const uint8_t* body, int length)
+int GameSession::OnMseBuyGood(const MseBuyGood& result)
 {
-    MseBuyGood result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (result.succ()) {
         std::string line = "【进货】成功！购买了 ";
         int64_t total = 0;
+        GoodsBought bought;
         for (const BagItem& item : result.changeditems()) {
+            bought.goods.push_back({item.typeid_(), item.count()});
             const GoodsRecord& goods = GameData().Goods(item.typeid_());
             line += Format("【数量%d %s】,", item.count(), goods.name.c_str());
             BagItem& entry = state.bag[item.typeid_()];
@@ -33,23 +32,21 @@ int GameSession::OnMseBuyGood(const uint8_t* body, int length)
             entry.set_count(Wrap32(int64_t{entry.count()} + item.count()));
             total += int64_t{item.count()} * goods.price;
         }
-        line += Format("【金币 -%d】", Wrap32(total));
+        bought.cost = Wrap32(total);
+        line += Format("【金币 -%d】", bought.cost);
         if (result.money() > 0)
             state.player.set_money(result.money());
         Log().Write(line);
+        Report(std::move(bought));
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
-    if (round_step == kStepAwaitGoodsBought)
-        round_step = kStepAfterGoodsBought;
+    MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
     return 0;
 }
 
-int GameSession::OnMseSetGood(const uint8_t* body, int length)
+int GameSession::OnMseSetGood(const MseSetGood& result)
 {
-    MseSetGood result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     // An answer to no request sent: its result is all there is to report,
     // and the count of pending requests stays as it is.
     if (restock_queue.empty()) {
@@ -78,26 +75,25 @@ int GameSession::OnMseSetGood(const uint8_t* body, int length)
         }
         Log().Write(Format("【补货成功】！ 给 %d级【%s】 补充了 %d 个【%s】", level,
             DisplayNames::ShelfTypeName(goods.goodstype).c_str(), request.num(), goods.name.c_str()));
+        Report(ShelfRestocked{request.typeid_(), request.num(), level});
     } else {
         Log().Write(Format("补货失败！code:%d", result.error()));
     }
     --pending_restocks;
-    if (round_step == kStepAwaitRestocked && pending_restocks <= 0)
-        round_step = kStepStoreStocked;
+    if (pending_restocks <= 0)
+        MoveOn(kStepAwaitRestocked, kStepStoreStocked);
     return 0;
 }
 
-int GameSession::OnMseShelfLevelUp(const uint8_t* body, int length)
+int GameSession::OnMseShelfLevelUp(const MseShelfLevelUp& result)
 {
-    MseShelfLevelUp result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (result.returnresult() != 1) {
         Log().Write("升级货架失败！");
         return 0;
     }
     const GoodsRecord& upgraded = GameData().Goods(result.levelupto());
     Log().Write(Format("【升级货架】成功！升级为 %d级【%s】", ShelfLevel(upgraded.id), upgraded.name.c_str()));
+    Report(ShelfUpgraded{result.levelupto(), ShelfLevel(upgraded.id)});
     ItemOnMap* shelf = state.FindShelf(result.id());
     if (shelf == nullptr)
         return 0;
@@ -108,11 +104,8 @@ int GameSession::OnMseShelfLevelUp(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseShelfLevelUpList(const uint8_t* body, int length)
+int GameSession::OnMseShelfLevelUpList(const MseShelfLevelUpList& queue)
 {
-    MseShelfLevelUpList queue;
-    if (!DecodeBody(*this, queue, body, length))
-        return -1;
     int freeWorkers = 0;
     for (const ShelfLevelUpDetail& worker : queue.details()) {
         if (!worker.open())

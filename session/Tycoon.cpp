@@ -53,7 +53,7 @@ struct Candidate {
 
 bool GameSession::TycoonStoreSelected() const
 {
-    const int32_t shop = Settings()->boss_shop;
+    const int32_t shop = Settings().boss_shop;
     const int32_t store = shop == kNewestStore ? Clamp32(int64_t{state.scene.totalmapsize()} - 1) : shop;
     return scene_index == store;
 }
@@ -75,12 +75,12 @@ int GameSession::WelcomeTycoon()
         const SpecialGuestRecord* record = GameData().FindSpecialGuest(id);
         if (record == nullptr)
             continue;
-        const TycoonKind kind = KindOf(id, *Settings());
+        const TycoonKind kind = KindOf(id, Settings());
         if (record->slv < kind.minStars)
             continue;
         if (i >= tycoons.randgueststate_size() || tycoons.randgueststate(i) != 0)
             continue;
-        candidates.push_back({id, i, record->weight, kind.preferredWhen == Settings()->boss_first});
+        candidates.push_back({id, i, record->weight, kind.preferredWhen == Settings().boss_first});
     }
     if (candidates.empty()) {
         Log().Write("没有符合迎接条件的大亨");

@@ -20,7 +20,7 @@ int32_t ShelfLevel(const ItemOnMap& shelf)
 
 int GameSession::UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& player, int n)
 {
-    const AccountSettings& settings = *Settings();
+    const AccountSettings& settings = Settings();
     if (settings.check_auto_shelf_levelup == 0)
         return -1;
     const int32_t store = scene.mapindex();
@@ -52,7 +52,7 @@ int GameSession::UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& pl
 
 int GameSession::UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player)
 {
-    const AccountSettings& settings = *Settings();
+    const AccountSettings& settings = Settings();
     const int32_t level = ShelfLevel(shelf);
     if (level < settings.shelf_level_low || level >= settings.shelf_level_high)
         return -1;

@@ -1,6 +1,6 @@
 // Handlers of customers, tycoons and the results of welcoming them.
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
 #include "base/LeadingNumber.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
@@ -34,13 +34,19 @@ std::string AwardsText(const CDataConfig& data, const google::protobuf::Repeated
     return text;
 }
 
+std::vector<ItemCount> AwardCounts(const google::protobuf::RepeatedPtrField<AwardItem>& awards)
+{
+    std::vector<ItemCount> counts;
+    counts.reserve(static_cast<size_t>(awards.size()));
+    for (const AwardItem& award : awards)
+        counts.push_back({award.itemid(), award.itemnum()});
+    return counts;
+}
+
 } // namespace
 
-int GameSession::OnMseAddGuests(const uint8_t* body, int length)
+int GameSession::OnMseAddGuests(MseAddGuests& customers)
 {
-    MseAddGuests customers;
-    if (!DecodeBody(*this, customers, body, length))
-        return -1;
     state.customers.Swap(&customers);
     if (state.customers.nexttime() > 0)
         AddTimedEvent(TimedEvent::kCustomersArrive, "", state.customers.nexttime(), scene_index);
@@ -52,13 +58,10 @@ int GameSession::OnMseAddGuests(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseActivetyGuest(const uint8_t* body, int length)
+int GameSession::OnMseActivetyGuest(MseActivetyGuest& tycoons)
 {
-    MseActivetyGuest tycoons;
-    if (!DecodeBody(*this, tycoons, body, length))
-        return -1;
     state.tycoons.Swap(&tycoons);
-    have_tycoons = 1;
+    state.have_tycoons = true;
     const int32_t refresh = LeadingInt32(state.tycoons.freshtime());
     if (refresh > 0)
         AddTimedEvent(TimedEvent::kTycoonRefresh, "", refresh, 0);
@@ -66,35 +69,24 @@ int GameSession::OnMseActivetyGuest(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseStartGroupBuying(const uint8_t* body, int length)
+int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 {
-    MseStartGroupBuying result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
     if (!result.has_err())
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
         Log().Write(failure);
-    if (round_step == kStepAwaitGroupBuying)
-        round_step = kStepGroupBuyingStarted;
-    else if (round_step == kStepAwaitTycoonGroup)
-        round_step = kStepTycoonGroupStarted;
+    if (!MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
+        MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
     return 0;
 }
 
-int GameSession::OnMseEndGroupBuying(const uint8_t* body, int length)
+// Routed only while the round waits for it: a late or stray one is
+// dropped unread.
+int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    // Only the answer the round waits for counts; a late or stray one is
-    // dropped unread.
-    if (round_step != kStepAwaitWelcomeEnd)
-        return 0;
-    MseEndGroupBuying result;
-    if (!DecodeBody(*this, result, body, length))
-        return -1;
-    round_step = kStepAfterWelcome;
+    MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
     AppendWelcomeResult(result);
-    if (panel_ != nullptr)
-        panel_->ShowStats(welcome_stats);
+    context_.panel.ShowStats(welcome_stats);
 
     if (result.totalgold() > 0)
         state.player.set_totalmoney(result.totalgold());
@@ -103,9 +95,8 @@ int GameSession::OnMseEndGroupBuying(const uint8_t* body, int length)
     if (result.publicpraise() > 0)
         state.player.set_publicpraise(result.publicpraise());
 
-    if (bad_welcomes >= SettingsOrDefaults().bad_group_buy_pause) {
-        if (panel_ != nullptr)
-            panel_->ToggleScan();
+    if (bad_welcomes >= Settings().bad_group_buy_pause) {
+        context_.panel.ToggleScan();
         bad_welcomes = 0;
     }
     return 0;
@@ -132,37 +123,38 @@ void GameSession::AppendWelcomeResult(const MseEndGroupBuying& result)
     if (result.awarditem_size() > 0)
         Log().Write("获得" + AwardsText(GameData(), result.awarditem()));
 
+    Report(WelcomeEnded{scene_index, result.specialflag() == 1, group_guest_count, result.guestfeel(),
+        result.addgold(), result.addgoldother(), result.addexp(), otherExp, result.addpublicpraise(),
+        result.addpublicpraiseother(), AwardCounts(result.awarditem())});
+
     welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + result.addgold() + result.addgoldother());
     welcome_stats.exp = Wrap32(int64_t{welcome_stats.exp} + result.addexp() + otherExp);
     welcome_stats.praise =
         Wrap32(int64_t{welcome_stats.praise} + result.addpublicpraise() + result.addpublicpraiseother());
 }
 
-int GameSession::OnMsePopUp(const uint8_t* body, int length)
+int GameSession::OnMsePopUp(const MsePopUp& popUp)
 {
-    MsePopUp popUp;
-    if (!DecodeBody(*this, popUp, body, length))
-        return -1;
     constexpr int32_t kDailyGift = 4;
     if (popUp.poptpye() != kDailyGift)
         return 0;
     std::string line = Format("【领取礼包】成功！【金币 +%d】", popUp.gold());
+    GiftTaken gift{popUp.gold(), {}};
     for (int i = 0; i < popUp.itemid_size(); ++i) {
         // A count list shorter than the id list reads as 0 for the rest.
         const int32_t num = i < popUp.itemnum_size() ? popUp.itemnum(i) : 0;
         line += ItemText(GameData().Goods(popUp.itemid(i)).name, num);
+        gift.items.push_back({popUp.itemid(i), num});
     }
     Log().Write(line);
+    Report(std::move(gift));
     return 0;
 }
 
-int GameSession::OnMseIdleBossOnMapInfo(const uint8_t* body, int length)
+int GameSession::OnMseIdleBossOnMapInfo(const MseIdleBossOnMapInfo& info)
 {
-    MseIdleBossOnMapInfo info;
-    if (!DecodeBody(*this, info, body, length))
-        return -1;
     for (const IdleBossOnMap& boss : info.boss()) {
-        if (SettingsOrDefaults().auto_boss_ext_award == 0)
+        if (Settings().auto_boss_ext_award == 0)
             break;
         if (boss.cnt() > 0 && boss.nexttime() <= 0) {
             MceIdleBossReward request;
@@ -173,21 +165,16 @@ int GameSession::OnMseIdleBossOnMapInfo(const uint8_t* body, int length)
     return 0;
 }
 
-int GameSession::OnMseIdleBossReward(const uint8_t* body, int length)
+int GameSession::OnMseIdleBossReward(const MseIdleBossReward& reward)
 {
-    MseIdleBossReward reward;
-    if (!DecodeBody(*this, reward, body, length))
-        return -1;
     // Written whatever succ says: the server lists what it paid.
     Log().Write("获取大亨【额外收益】成功！" + AwardsText(GameData(), reward.award()));
+    Report(RewardTaken{AwardCounts(reward.award())});
     return 0;
 }
 
-int GameSession::OnMseFriendPointInfo(const uint8_t* body, int length)
+int GameSession::OnMseFriendPointInfo(const MseFriendPointInfo& info)
 {
-    MseFriendPointInfo info;
-    if (!DecodeBody(*this, info, body, length))
-        return -1;
     Pages().ShowFriendPoints(info);
     return 0;
 }

@@ -48,6 +48,7 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
     }
     program_start_ = clock_->NowSeconds();
     scheduler_ = std::make_unique<TaskScheduler>(*clock_);
+    read_loop_ = std::make_unique<ReadLoop>();
     if (endpoints_.embedded_world) {
         auto embedded = std::make_unique<world::EmbeddedWorld>(*clock_);
         std::string reason;
@@ -66,6 +67,7 @@ AccountContext StartupData::Accounts() const
     AccountContext context;
     context.clock = clock_;
     context.scheduler = scheduler_.get();
+    context.read_loop = read_loop_.get();
     context.game_data = &data_;
     context.endpoints = endpoints_;
     context.program_start = program_start_;

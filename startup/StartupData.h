@@ -11,6 +11,7 @@
 #include "config/Endpoints.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
+#include "net/ReadLoop.h"
 #include "startup/InstanceLock.h"
 
 #include <cstdint>
@@ -45,7 +46,6 @@ public:
     CGameConfig& Config() { return config_; }
     IClock& Clock() const { return *clock_; }
     const Endpoints& EndpointsInForce() const { return endpoints_; }
-    int64_t ProgramStart() const { return program_start_; }
     bool EmbeddedWorldRunning() const { return world_ != nullptr; }
     // The world the program runs in-process; null when it runs none.
     world::EmbeddedWorld* EmbeddedWorldInstance() const { return world_.get(); }
@@ -59,6 +59,7 @@ private:
     std::unique_ptr<ScaledClock> scaled_;
     IClock* clock_ = &SystemClock::Instance();
     std::unique_ptr<TaskScheduler> scheduler_;
+    std::unique_ptr<ReadLoop> read_loop_;
     Endpoints endpoints_;
     int64_t program_start_ = 0;
     std::unique_ptr<world::EmbeddedWorld> world_;

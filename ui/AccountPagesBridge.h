@@ -3,7 +3,7 @@
 // and queued to the UI thread, where the page shows it. Nothing of the
 // caller's arguments is kept.
 
-#include "base/AccountPages.h"
+#include "session/AccountPages.h"
 
 #include <functional>
 #include <memory>

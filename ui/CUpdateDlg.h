@@ -6,7 +6,7 @@
 // where to download by hand and lets the user try again. Cancel stops a
 // running download before the dialog goes, and nothing is written.
 
-#include "update/CancellableThread.h"
+#include "ui/CancellableThread.h"
 #include "update/UpdateDownload.h"
 
 #include <QDialog>

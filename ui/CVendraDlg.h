@@ -8,7 +8,7 @@
 #include "ui/AccountRegistry.h"
 #include "ui/CLoginDlg.h"
 #include "ui/GameWindowFlow.h"
-#include "update/CancellableThread.h"
+#include "ui/CancellableThread.h"
 #include "update/VersionInfo.h"
 
 #include <QLabel>

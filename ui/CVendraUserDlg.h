@@ -29,7 +29,6 @@ public:
 
     QTableWidget* StoreList() const { return stores_; }
     QTableWidget* ShelfList() const { return shelves_; }
-    QLabel* CurrentStoreLabel() const { return current_; }
     QLabel* NameLabel() const { return name_; }
 
     static constexpr int kStores = 6;

@@ -5,7 +5,7 @@
 // runner's view. Calls of the view from the engine and receive threads are
 // queued to the UI thread through the dispatcher, in order.
 
-#include "base/AccountView.h"
+#include "logic/AccountView.h"
 #include "ui/AccountPagesBridge.h"
 
 #include <QCheckBox>
@@ -62,7 +62,6 @@ public:
     QPushButton* StopButton() const { return stop_; }
     QCheckBox* AutoConnectBox() const { return auto_connect_; }
     QLabel* ClearLogLink() const { return clear_log_; }
-    QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
     CTabSheet* Tabs() const { return tabs_; }
     const AccountPageSet& PageSet() const { return pages_; }

@@ -10,6 +10,8 @@
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
 #include "session/GameClock.h"
+#include "net/CVendraSock.h"
+#include "session/AccountPanel.h"
 #include "session/GameSession.h"
 
 #include <MsePacket.pb.h>
@@ -60,6 +62,20 @@ void Fill(GameSession& session, const Store& store)
     }
 }
 
+// Log lines and events are dropped: the welcome is what is timed.
+class SilentPanel final : public IAccountPanel, public ISessionEvents {
+public:
+    void AppendLog(const std::string&) override {}
+    void SetStatus(const std::string&) override {}
+    void ShowStats(const WelcomeStats&) override {}
+    void OnConnectionLost() override {}
+    void ToggleScan() override {}
+    void OnScanEnded() override {}
+    void OnLoginExpired() override {}
+    void ShowFirstUseSettings(AccountSettings&) override {}
+    void OnSessionEvent(const SessionEvent&) override {}
+};
+
 void Welcome(benchmark::State& state, Store store)
 {
     CDataConfig data;
@@ -70,12 +86,12 @@ void Welcome(benchmark::State& state, Store store)
     ManualClock clock;
     GameClock gameClock(clock, clock.NowSeconds());
     AccountSettings settings;
+    CVendraSock socket;
+    SilentPanel panel;
+    NoAccountPages pages;
     for (auto _ : state) {
         state.PauseTiming();
-        GameSession session(data);
-        session.SetSettings(&settings);
-        session.SetClock(&clock);
-        session.SetGameClock(&gameClock);
+        GameSession session(SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel});
         Fill(session, store);
         state.ResumeTiming();
         benchmark::DoNotOptimize(session.WelcomeGuests(session.GameNow(), 0));

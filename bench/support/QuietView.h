@@ -2,8 +2,8 @@
 // A headless account view: it keeps no lines, only counts the ones that
 // show the account played.
 
-#include "base/AccountPages.h"
-#include "base/AccountView.h"
+#include "session/AccountPages.h"
+#include "logic/AccountView.h"
 
 #include <mutex>
 

@@ -8,6 +8,7 @@
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
 #include "session/GameClock.h"
+#include "net/CVendraSock.h"
 #include "session/GameSession.h"
 #include "tests/support/RecordingPages.h"
 #include "tests/support/RecordingPanel.h"
@@ -35,13 +36,8 @@ public:
     GameSession& Renew()
     {
         session.reset();
-        session.emplace(ShippedData());
+        session.emplace(SessionContext{ShippedData(), settings, clock, gameClock, socket, panel, pages, panel});
         session->state.scenes = scenes_;
-        session->SetSettings(&settings);
-        session->SetClock(&clock);
-        session->SetGameClock(&gameClock);
-        session->SetPanel(&panel);
-        session->SetPages(&pages);
         return *session;
     }
 
@@ -50,6 +46,8 @@ public:
     AccountSettings settings;
     RecordingPanel panel;
     RecordingPages pages;
+    // Never opened: requests are framed and go nowhere.
+    CVendraSock socket;
     std::optional<GameSession> session;
 
 private:

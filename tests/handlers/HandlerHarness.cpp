@@ -77,13 +77,8 @@ HandlerHarness::HandlerHarness()
     EXPECT_EQ(data.LoadItems(dir + "items.xml"), 0);
     EXPECT_EQ(data.LoadPromotions(dir + "promotion.xml"), 0);
     panel.session = &session;
-    session.SetClock(&clock);
-    session.SetSettings(&settings);
-    session.SetPanel(&panel);
-    session.SetPages(&pages);
     EXPECT_TRUE(connection_.Connect("127.0.0.1", peer_.Port()));
     peer_.Accept();
-    session.SetConnection(&connection_);
 }
 
 HandlerHarness::~HandlerHarness()

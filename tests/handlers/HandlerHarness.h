@@ -3,10 +3,11 @@
 // updates, statistics, pauses and every request it sends (through a real
 // connection to a peer on loopback).
 
-#include "base/AccountPages.h"
+#include "session/AccountPages.h"
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
+#include "session/GameClock.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
 #include "tests/support/RecordingPages.h"
@@ -69,11 +70,12 @@ public:
     std::vector<SentRequest> Sent();
 
     ManualClock clock;
+    GameClock gameClock{clock, clock.NowSeconds()};
     CDataConfig data;
     AccountSettings settings;
     HandlerPanel panel;
     RecordingPages pages;
-    GameSession session{data};
+    GameSession session{SessionContext{data, settings, clock, gameClock, connection_, panel, pages, panel}};
 
 private:
     LoopbackPeer peer_;

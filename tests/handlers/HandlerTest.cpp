@@ -96,7 +96,7 @@ const HandlerCase kCases[] = {
     {"player info ends the first wait", {{"MsePlayerInfo", "MsePlayerInfo"}}, 2, NoSetup,
      {"更新用户信息成功！"}, 3, {},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_player, 1);
+         EXPECT_EQ(h.session.state.have_player, 1);
          EXPECT_EQ(h.session.state.player.name(), "店长小王");
          EXPECT_EQ(h.pages.calls, std::vector<std::string>{"ShowPlayer"});
          EXPECT_EQ(h.pages.storeIndex, -1);
@@ -108,7 +108,7 @@ const HandlerCase kCases[] = {
      {"加载场景信息成功！"}, 7, {"MceMapDetail"},
      [](HandlerHarness& h) {
          EXPECT_EQ(h.session.scene_index, 2);
-         EXPECT_EQ(h.session.have_scene, 1);
+         EXPECT_EQ(h.session.state.have_scene, 1);
          ASSERT_TRUE(h.session.state.scenes->Find(2).has_value());
          EXPECT_EQ(h.session.state.scenes->Find(2)->items_size(), 3);
          EXPECT_EQ(h.session.state.scenes->Size(), 1u);
@@ -118,20 +118,20 @@ const HandlerCase kCases[] = {
     {"map detail ends the wait after a switch", {{"MseMapDetail", "MseMapDetail"}}, 5, NoSetup, {}, 6, {}, NoCheck},
     {"map detail at another step", {{"MseMapDetail", ""}}, 7, NoSetup, {}, 7, {}, NoCheck},
     {"store selected while no switch is awaited", {{"MseSelectMap", ""}}, 22,
-     [](HandlerHarness& h) { h.session.have_scene = 1; }, {}, 22, {},
-     [](HandlerHarness& h) { EXPECT_EQ(h.session.have_scene, 1); }},
+     [](HandlerHarness& h) { h.session.state.have_scene = 1; }, {}, 22, {},
+     [](HandlerHarness& h) { EXPECT_EQ(h.session.state.have_scene, 1); }},
     {"store selected", {{"MseSelectMap", ""}}, 23,
-     [](HandlerHarness& h) { h.session.have_scene = h.session.have_prices = h.session.have_tycoons = 1; }, {}, 5,
+     [](HandlerHarness& h) { h.session.state.have_scene = h.session.state.have_prices = h.session.state.have_tycoons = 1; }, {}, 5,
      {"MceMapDetail"},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_scene + h.session.have_prices + h.session.have_tycoons, 0);
-         EXPECT_EQ(h.session.have_player + h.session.have_bag, 2);
+         EXPECT_EQ(h.session.state.have_scene + h.session.state.have_prices + h.session.state.have_tycoons, 0);
+         EXPECT_EQ(h.session.state.have_player + h.session.state.have_bag, 2);
      }},
     {"authenticated", {{"MseAuthState", ""}}, 2, NoSetup, {"连接服务器成功！"}, 2, {"MceInit"}, NoCheck},
     {"prices and paths replace their members", {{"MsePriceList", "MsePriceList"}, {"MsePathFind", "MsePathFind"}}, 3,
      NoSetup, {}, 3, {},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_prices, 1);
+         EXPECT_EQ(h.session.state.have_prices, 1);
          EXPECT_EQ(h.session.state.prices.prices_size(), 2);
          EXPECT_EQ(h.session.state.paths.path(0).route_size(), 2);
      }},
@@ -276,14 +276,14 @@ const HandlerCase kCases[] = {
      {"更新 未知 的顾客信息"}, 28, {}, [](HandlerHarness& h) { EXPECT_EQ(h.session.rescan_requested, 1); }},
     {"tycoons", {{"MseActivetyGuest", "MseActivetyGuest"}}, 7, NoSetup, {}, 7, {},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_tycoons, 1);
+         EXPECT_EQ(h.session.state.have_tycoons, 1);
          ExpectEvents(h, {{TimedEvent::kTycoonRefresh, 90, "", 0}});
          EXPECT_EQ(h.pages.tycoons.randguest_size(), 1);
      }},
     {"bag items left out keep their count", {{"MseBagInfo", "MseBagInfo.first"}, {"MseBagInfo", "MseBagInfo.second"}}, 3,
      NoSetup, {}, 3, {},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_bag, 1);
+         EXPECT_EQ(h.session.state.have_bag, 1);
          EXPECT_EQ(h.session.state.bag[30001].count(), 40);
          EXPECT_EQ(h.session.state.bag[30002].count(), 9);
          EXPECT_EQ(h.pages.bag.goods_size(), 1);
@@ -301,7 +301,7 @@ const HandlerCase kCases[] = {
      }},
     {"unlocked guests' needs", {{"MseUnLockInfo", "MseUnLockInfo"}}, 2, NoSetup, {}, 2, {},
      [](HandlerHarness& h) {
-         EXPECT_EQ(h.session.have_unlock, 1);
+         EXPECT_EQ(h.session.state.have_unlock, 1);
          EXPECT_EQ(h.session.state.needed_goods, (std::set<int32_t>{0, 1, 6}));
      }},
     {"shelf upgraded", {{"MseShelfLevelUp", "MseShelfLevelUp.ok"}}, 7, InStore2,
@@ -452,8 +452,8 @@ TEST(Handlers, UndecodableBodiesAreReportedAndChangeNothing)
         const std::string text = c.text != nullptr ? c.text : std::string("解析") + c.message + "信息失败！";
         EXPECT_EQ(h.panel.Lines(), std::vector<std::string>{text});
         EXPECT_EQ(h.session.round_step, 20);
-        EXPECT_EQ(h.session.have_player + h.session.have_scene + h.session.have_bag + h.session.have_prices +
-                      h.session.have_unlock + h.session.have_tycoons,
+        EXPECT_EQ(h.session.state.have_player + h.session.state.have_scene + h.session.state.have_bag + h.session.state.have_prices +
+                      h.session.state.have_unlock + h.session.state.have_tycoons,
             0);
         EXPECT_EQ(h.session.restock_queue.size(), 1u);
         EXPECT_EQ(h.session.pending_restocks, 1);

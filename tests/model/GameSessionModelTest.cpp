@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "tests/support/LoneSession.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -55,12 +56,10 @@ TEST(TimedEvents, QueueKeepsDueOrderAndReplacesWhatANewEventStandsFor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        ManualClock clock;
         EventPages pages;
-        const CDataConfig noTables;
-        GameSession session{noTables};
-        session.SetClock(&clock);
-        session.SetPages(&pages);
+        LoneSession lone{&pages};
+        GameSession& session = lone.session;
+        const ManualClock& clock = lone.clock;
         for (const Added& event : c.added)
             session.AddTimedEvent(event.type, event.text, event.delay, event.key);
         EXPECT_EQ(Describe(session.events, clock.NowSeconds()), c.queue);
@@ -71,10 +70,9 @@ TEST(TimedEvents, QueueKeepsDueOrderAndReplacesWhatANewEventStandsFor)
 
 TEST(TimedEvents, DueTimeCountsFromNow)
 {
-    ManualClock clock;
-    const CDataConfig noTables;
-    GameSession session{noTables};
-    session.SetClock(&clock);
+    LoneSession lone;
+    GameSession& session = lone.session;
+    ManualClock& clock = lone.clock;
     clock.Advance(7'000);
     session.AddTimedEvent(TimedEvent::kCustomersArrive, "", 30, 4);
     ASSERT_EQ(session.events.size(), 1u);
@@ -84,8 +82,8 @@ TEST(TimedEvents, DueTimeCountsFromNow)
 // The engine thread stores stores while the store page reads them.
 TEST(SceneStore, EngineWritesWhileThePageReads)
 {
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     std::atomic<bool> done{false};
     std::thread page([&session, &done] {
         while (!done.load()) {

@@ -1,5 +1,6 @@
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "tests/support/LoneSession.h"
 #include "net/CommandTable.h"
 #include "session/PacketCheck.h"
 #include "tests/support/RecordingPanel.h"
@@ -55,8 +56,8 @@ TEST(CommandTable, BothRangesAreDenseAndInListOrder)
 
 TEST(GameSessionSend, FixedRequestsHaveTheirExactBytes)
 {
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     ASSERT_EQ(session.SendInit(), 0);
     EXPECT_EQ(LastRequest(session), (std::vector<uint8_t>{0x00, 0x06, 0x04, 0x20, 0, 0, 0, 0}));
     ASSERT_EQ(session.SendHeartbeat(), 0);
@@ -67,19 +68,19 @@ TEST(GameSessionSend, FixedRequestsHaveTheirExactBytes)
 
 TEST(GameSessionSend, UnknownNameAndOversizedBodyAreRefusedAndNothingIsFramed)
 {
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     ASSERT_EQ(session.SendInit(), 0);
     const std::vector<uint8_t> before = LastRequest(session);
 
-    EXPECT_EQ(session.SendCommand("MseTalentShowInfo", nullptr, 0), -1);
+    EXPECT_EQ(session.SendCommand(CommandTable::Find("MseTalentShowInfo"), nullptr, 0), -1);
     std::vector<uint8_t> body(GameSession::kRequestBufferSize - 8 + 1, 0x5a);
-    EXPECT_EQ(session.SendCommand("MceBuyGood", body.data(), int(body.size())), -1);
+    EXPECT_EQ(session.SendCommand(CommandTable::Find("MceBuyGood"), body.data(), int(body.size())), -1);
     EXPECT_EQ(LastRequest(session), before);
 
     // The largest body that fits fills the buffer exactly.
     body.pop_back();
-    ASSERT_EQ(session.SendCommand("MceBuyGood", body.data(), int(body.size())), 0);
+    ASSERT_EQ(session.SendCommand(CommandTable::Find("MceBuyGood"), body.data(), int(body.size())), 0);
     EXPECT_EQ(session.RequestLength(), GameSession::kRequestBufferSize);
     EXPECT_EQ(LastRequest(session)[0], (8094 >> 8));
     EXPECT_EQ(LastRequest(session)[1], (8094 & 0xff));
@@ -87,8 +88,8 @@ TEST(GameSessionSend, UnknownNameAndOversizedBodyAreRefusedAndNothingIsFramed)
 
 TEST(GameSessionDispatch, ClientCommandsOfSentRequestsSendThemOthersDoNothing)
 {
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     const std::vector<uint8_t> body = {0x08, 0x01};
 
     // MceInit ignores the body it is dispatched with.
@@ -108,8 +109,8 @@ TEST(GameSessionDispatch, ClientCommandsOfSentRequestsSendThemOthersDoNothing)
 TEST(PacketCheck, FaultyHeadersAreLoggedAndDropped)
 {
     RecordingPanel panel;
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     session.Log().SetPanel(&panel);
 
     std::vector<uint8_t> wrongType = Packet(6, 1025);
@@ -125,8 +126,8 @@ TEST(PacketCheck, FaultyHeadersAreLoggedAndDropped)
 TEST(PacketCheck, GoodPacketsReachDispatchWithTheirBody)
 {
     RecordingPanel panel;
-    const CDataConfig noTables;
-    GameSession session{noTables};
+    LoneSession lone;
+    GameSession& session = lone.session;
     session.Log().SetPanel(&panel);
     // A client command that passes the check (1024, MceActivetyGuest) is
     // forwarded as a request, which shows the body reached the dispatcher.

@@ -3,6 +3,7 @@
 
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "tests/support/LoneSession.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -87,20 +88,21 @@ TEST(ProtocAgreement, RequestsWeSendDecodeToTheFixtureText)
     action->set_employeeaction(true);
     end.set_quickflag(true);
 
-    const struct {
-        const google::protobuf::MessageLite& request;
-        int command;
-    } cases[] = {{heartbeat, 1051}, {buy, 1033}, {set, 1079}, {end, 1041}};
-    for (const auto& c : cases) {
-        const std::string name = c.request.GetTypeName();
-        const CDataConfig noTables;
-        GameSession session{noTables};
-        ASSERT_EQ(session.SendRequest(c.request), 0) << name;
-        EXPECT_EQ(session.RequestData()[2] << 8 | session.RequestData()[3], c.command) << name;
+    // Each request goes out under its own type's command.
+    const auto expectSent = [](const auto& request, int command) {
+        const std::string name = request.GetTypeName();
+        LoneSession lone;
+        GameSession& session = lone.session;
+        ASSERT_EQ(session.SendRequest(request), 0) << name;
+        EXPECT_EQ(session.RequestData()[2] << 8 | session.RequestData()[3], command) << name;
         EXPECT_EQ(DecodeWithProtoc(name, SentBody(session)),
                   ReadFile(VENDRA_TEST_DIR "/fixtures/requests/" + name + ".txtpb"))
             << name;
-    }
+    };
+    expectSent(heartbeat, 1051);
+    expectSent(buy, 1033);
+    expectSent(set, 1079);
+    expectSent(end, 1041);
 }
 
 TEST(ProtocAgreement, BodiesProtocEncodedParseWithTheirFields)

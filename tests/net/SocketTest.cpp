@@ -2,6 +2,7 @@
 
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
+#include "tests/support/LoneSession.h"
 #include "net/CVendraSock.h"
 #include "tests/support/PacketBytes.h"
 #include "tests/support/PollUntil.h"
@@ -252,10 +253,8 @@ TEST_F(GameConnection, HandshakeAndRequestsReachThePeerAsTheirBytes)
     const std::string text = "a,u7,s3cr";
     EXPECT_EQ(peer.Read(11), Join({{0x00, 0x09}, Bytes(text.begin(), text.end())}));
 
-    const CDataConfig noTables;
-
-    GameSession session{noTables};
-    session.SetConnection(&sock);
+    LoneSession lone{nullptr, &sock};
+    GameSession& session = lone.session;
     ASSERT_EQ(session.SendInit(), 0);
     ASSERT_EQ(session.SendHeartbeat(), 0);
     EXPECT_EQ(peer.Read(18), (Bytes{0x00, 0x06, 0x04, 0x20, 0, 0, 0, 0, 0x00, 0x08, 0x04, 0x1B, 0, 0, 0, 0, 0x08, 0x01}));

@@ -24,7 +24,8 @@ std::vector<int> Walk(GameSession& session, int steps)
 
 void SetReceived(GameSession& session)
 {
-    session.have_player = session.have_bag = session.have_scene = session.have_prices = session.have_unlock = 1;
+    GameState& state = session.state;
+    state.have_player = state.have_bag = state.have_scene = state.have_prices = state.have_unlock = true;
 }
 
 void AddFriend(GameSession& session, const std::string& uid, uint32_t level)
@@ -91,7 +92,7 @@ TEST(Round, AfterAWelcomeTheRoundStaysInTheStoreWhileCustomersWait)
         GameSession& session = rig.session;
         session.round_step = 21;
         session.tycoon_mode = c.tycoonMode;
-        session.have_tycoons = c.haveTycoons;
+        session.state.have_tycoons = c.haveTycoons;
         session.state.tycoons.add_randgueststate(c.unwelcomedTycoon ? 0 : 1);
         session.state.customers.set_totalguestcnt(c.total);
         for (int i = 0; i < c.waiting; ++i)
@@ -195,6 +196,11 @@ TEST(Round, RoundEndReloadsOnTheFirstTickAfterTheInterval)
     EXPECT_EQ(session.reload_requested, 1);
     EXPECT_EQ(rig.panel.Lines().back(), "开始扫描…");
     EXPECT_EQ(rig.panel.Lines().size(), 2u);
+    // One round end, however many ticks the pause took.
+    const std::vector<SessionEvent> events = rig.panel.Events();
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<RoundEnded>(events[0]));
+    EXPECT_EQ(std::get<RoundEnded>(events[0]).rescan_minutes, 20);
 }
 
 TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
@@ -250,7 +256,7 @@ TEST(Round, StepsWaitingForTheServerTimeOutLikeAWait)
         int step;
         std::function<void(GameSession&)> prepare;
     } cases[] = {
-        {"the rest of the initial information", 3, [](GameSession& s) { s.have_player = 1; }},
+        {"the rest of the initial information", 3, [](GameSession& s) { s.state.have_player = true; }},
         {"the tycoons left after a tycoon's welcome", 21, [](GameSession& s) { s.tycoon_mode = 1; }},
     };
     for (const auto& c : cases) {

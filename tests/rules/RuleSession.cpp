@@ -12,11 +12,6 @@ RuleSession::RuleSession()
     EXPECT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
     socket.StartReceiver();
     socket.SendHandshake("uid-1", "secret-1");
-    session.SetConnection(&socket);
-    session.SetSettings(&settings);
-    session.SetClock(&clock);
-    session.SetGameClock(&gameClock);
-    session.SetPanel(&panel);
 }
 
 RuleSession::~RuleSession()

@@ -59,9 +59,10 @@ public:
     CDataConfig data;
     AccountSettings settings;
     RecordingPanel panel;
+    NoAccountPages pages;
     ScriptedGamePeer peer;
     CVendraSock socket;
-    GameSession session{data};
+    GameSession session{SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel}};
 
 private:
     // Requests of a command, after every request sent before has arrived.

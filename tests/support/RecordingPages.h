@@ -2,7 +2,7 @@
 // Pages that keep a copy of what each update received, and the order of the
 // updates: the handler tests and the fuzzing of the rules.
 
-#include "base/AccountPages.h"
+#include "session/AccountPages.h"
 #include "model/FriendList.h"
 #include "model/TimedEvent.h"
 

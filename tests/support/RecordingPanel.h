@@ -1,15 +1,17 @@
 #pragma once
 // What a game session or connection asks of its account, recorded from
-// any thread: the tests of the session and the connection alone.
+// any thread, with the session's events: the tests of the session and
+// the connection alone.
 
-#include "base/AccountPanel.h"
+#include "session/AccountPanel.h"
+#include "session/SessionEvent.h"
 
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class RecordingPanel : public IAccountPanel {
+class RecordingPanel : public IAccountPanel, public ISessionEvents {
 public:
     void AppendLog(const std::string& text) override
     {
@@ -30,9 +32,21 @@ public:
         return lines_;
     }
 
+    void OnSessionEvent(const SessionEvent& event) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        events_.push_back(event);
+    }
+    std::vector<SessionEvent> Events()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return events_;
+    }
+
     std::atomic<int> connectionLost{0};
 
 private:
     std::mutex lock_;
     std::vector<std::string> lines_;
+    std::vector<SessionEvent> events_;
 };

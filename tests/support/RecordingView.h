@@ -4,8 +4,8 @@
 // time of each), the status texts, the captions, the stop button, the
 // statistics.
 
-#include "base/AccountPages.h"
-#include "base/AccountView.h"
+#include "session/AccountPages.h"
+#include "logic/AccountView.h"
 #include "base/Clock.h"
 
 #include <atomic>

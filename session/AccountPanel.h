@@ -5,23 +5,21 @@
 // implement it with recording fakes. Every call may come from any thread
 // (engine, receive or UI thread). Texts are UTF-8.
 
-#include "base/WelcomeStats.h"
+#include "base/LogSink.h"
+#include "net/LostConnectionSink.h"
+#include "session/WelcomeStats.h"
 
 #include <string>
 
 struct AccountSettings;
 
-class IAccountPanel {
+// Besides the log lines and the lost connection, which the log channel and
+// the connection below the session report on their own.
+class IAccountPanel : public ILogSink, public ILostConnectionSink {
 public:
-    virtual ~IAccountPanel() = default;
-
-    // One activity log line, without its time stamp.
-    virtual void AppendLog(const std::string& text) = 0;
     // The account's status text in the main window's account list.
     virtual void SetStatus(const std::string& text) = 0;
     virtual void ShowStats(const WelcomeStats& stats) = 0;
-    // The game connection broke without the owner closing it.
-    virtual void OnConnectionLost() = 0;
     // The start / pause / resume button pressed by the automation itself.
     virtual void ToggleScan() = 0;
     // The scan thread is about to end, by a stop or by itself.
