@@ -1,6 +1,7 @@
 #include "ui/CAboutDlg.h"
 
 #include "ui/AppIcon.h"
+#include "ui/DialogFrame.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,4 +23,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
+    FrameDialog(*this, DialogSizing::Fixed);
 }

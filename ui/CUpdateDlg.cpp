@@ -1,5 +1,6 @@
 #include "ui/CUpdateDlg.h"
 
+#include "ui/DialogFrame.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "update/VersionInfo.h"
@@ -50,6 +51,7 @@ CUpdateDlg::CUpdateDlg(const QUrl& makerSite, const QUrl& notes, std::string key
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     resize(446, 298);
+    FrameDialog(*this, DialogSizing::Resizable);
 }
 
 CUpdateDlg::~CUpdateDlg()

@@ -98,6 +98,7 @@ QWidget* CVendraDlg::BuildLeftColumn()
     accounts_->setHeaderLabels({Text("已登录QQ号"), Text("状态")});
     accounts_->setRootIsDecorated(false);
     accounts_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    accounts_->setTabKeyNavigation(false);
     accounts_->header()->setSectionsMovable(true);
     accounts_->header()->setStretchLastSection(false);
     const QFontMetrics metrics = accounts_->header()->fontMetrics();
@@ -134,10 +135,10 @@ int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& opti
         ended_ = true;
         // A second program is no broken file: it is told so, nothing more.
         if (error == InstanceLock::kAlreadyRunning) {
-            Prompts::Inform(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
+            Prompts::Warn(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
             return -1;
         }
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
+        Prompts::Error(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
         QDesktopServices::openUrl(MakerPage(Endpoints{}, VersionInfo::kDownloadPath));
         return -1;
     }
@@ -203,7 +204,7 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel)
         return;
     }
     if (registry_.Contains(outcome->uin)) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text("该号码已经登录"));
         return;
     }
     CVendraWrapDlg* panel = AddAccount(outcome->uin, outcome->skey);
@@ -265,6 +266,9 @@ void CVendraDlg::RefreshAccountList()
         row->setText(0, QString::number(uin));
         row->setText(1, QString::fromStdString(panel->Runner().Status()));
         row->setData(0, Qt::UserRole, uin);
+        // The shown account stays the selected row, so that the list and
+        // the panel beside it never disagree.
+        row->setSelected(uin == registry_.CurrentUin());
     }
 }
 
@@ -281,16 +285,22 @@ void CVendraDlg::SetAccountStatus(uint32_t uin, const QString& text)
 
 void CVendraDlg::OnAccountClicked()
 {
-    const QList<QTreeWidgetItem*> selected = accounts_->selectedItems();
-    if (!selected.isEmpty())
-        SelectAccount(selected.front()->data(0, Qt::UserRole).toUInt());
+    // The row clicked last is the current one; the shown account's row may
+    // still be selected beside it.
+    QTreeWidgetItem* row = accounts_->currentItem();
+    if (row == nullptr || !row->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = accounts_->selectedItems();
+        row = selected.isEmpty() ? nullptr : selected.front();
+    }
+    if (row != nullptr)
+        SelectAccount(row->data(0, Qt::UserRole).toUInt());
 }
 
 void CVendraDlg::LogoutAccount()
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
         return;
     }
     const uint32_t uin = panel->Uin();
@@ -298,20 +308,18 @@ void CVendraDlg::LogoutAccount()
         return;
     SetAccountStatus(uin, Text("正在停止工作..."));
     registry_.Remove(uin);
+    // With none left the title no longer names the account that went.
+    SelectAccount(registry_.Smallest());
     RefreshAccountList();
-    if (registry_.Empty()) {
-        panels_area_->setCurrentIndex(0);
+    if (registry_.Empty())
         login_timer_.start();
-    } else {
-        SelectAccount(registry_.Smallest());
-    }
 }
 
 void CVendraDlg::OpenSettings()
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount || config_ == nullptr) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
         return;
     }
     AccountSettings settings = panel->Runner().Settings();

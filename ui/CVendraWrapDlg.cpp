@@ -139,6 +139,7 @@ QWidget* CVendraWrapDlg::BuildLog()
     log_view_->setWordWrap(false);
     log_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    log_view_->setTabKeyNavigation(false);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(log_box_))->addWidget(log_view_);
     return log_box_;

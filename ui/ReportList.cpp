@@ -11,6 +11,8 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows move within the list.
+    list->setTabKeyNavigation(false);
     list->horizontalHeader()->setSectionsMovable(true);
     list->horizontalHeader()->setHighlightSections(false);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);

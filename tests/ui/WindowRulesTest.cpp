@@ -8,6 +8,7 @@
 #include "startup/StartupData.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
+#include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
 
 #include <QDesktopServices>
@@ -90,7 +91,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
         QVERIFY(first->isHidden());
 
-        window->AccountList()->topLevelItem(1)->setSelected(true);
+        // The shown account's row is the selected one.
+        QVERIFY(window->AccountList()->topLevelItem(0)->isSelected());
+        window->AccountList()->setCurrentItem(window->AccountList()->topLevelItem(1));
         QCOMPARE(window->windowTitle(), QStringLiteral("30000002 - Kestrune 1.1.9 beta "));
         QCOMPARE(window->Registry().CurrentPanel(), first);
         QVERIFY(!first->isHidden());
@@ -132,9 +135,13 @@ private slots:
         QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
         QCOMPARE(window->Registry().CurrentUin(), 30000001u);
         QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
+        // The remaining account's row is selected, as it is the one shown.
+        QVERIFY(window->AccountList()->topLevelItem(0)->isSelected());
 
         window->LogoutButton()->click();
         QVERIFY(window->Registry().Empty());
+        // No account shown: the title names none.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune 1.1.9 beta "));
         QCOMPARE(window->Registry().CurrentUin(), 0u);
         QCOMPARE(window->Registry().CurrentPanel(), nullptr);
         // The login opens 10 ms later; cancelled, the window stays empty.
@@ -158,6 +165,21 @@ private slots:
         Add(30000001);
         window->LogoutButton()->click();
         QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
+    }
+
+    void tabLeavesAListInsteadOfWalkingItsCells()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableWidget* stores = panel->PageSet().user->StoreList();
+        stores->setFocus();
+        stores->setCurrentCell(0, 0);
+        QTest::keyClick(stores, Qt::Key_Tab);
+        // The focus went on and the store chosen stayed the same.
+        QVERIFY(!stores->hasFocus());
+        QCOMPARE(stores->currentRow(), 0);
+        QCOMPARE(stores->currentColumn(), 0);
     }
 
     void runClock_data()
