@@ -35,4 +35,8 @@ public:
     // The tab pages; they outlive the runner's use of the view.
     virtual IAccountPages& Pages() = 0;
     virtual void ShowFirstUseSettings(AccountSettings& settings) = 0;
+    // The scan paused or ended without the user's press (the automation's
+    // own pause, a connection that failed); status is what the account's row
+    // now says. A front with somewhere to tell it (the tray) does.
+    virtual void TellScanStoppedByItself(const std::string& status) { (void)status; }
 };

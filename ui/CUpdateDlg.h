@@ -6,6 +6,7 @@
 // where to download by hand and lets the user try again. Cancel stops a
 // running download before the dialog goes, and nothing is written.
 
+#include "ui/UiDispatcher.h"
 #include "update/CancellableThread.h"
 #include "update/UpdateDownload.h"
 
@@ -61,5 +62,6 @@ private:
     QPushButton* update_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool cancelling_ = false;
+    UiCalls calls_; // what the download says; dropped once the dialog is gone
     CancellableThread download_; // last: stops before the rest goes
 };

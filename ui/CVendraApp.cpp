@@ -50,7 +50,7 @@ int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const 
     UseChineseFont(app);
     QTranslator qtTexts;
     UseChineseQt(app, qtTexts);
-    UiDispatcher dispatcher;
+    UiDispatcher& dispatcher = UiDispatcher::Main();
     StartupData startup;
     CVendraDlg window(dispatcher);
     if (window.LoadStartupData(startup, options) != 0)

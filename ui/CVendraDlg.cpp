@@ -39,7 +39,7 @@ QUrl MakerPage(const Endpoints& endpoints, const char* path)
 
 } // namespace
 
-CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(parent), dispatcher_(dispatcher)
+CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(parent), dispatcher_(dispatcher), calls_(dispatcher)
 {
     setWindowTitle(QStringLiteral("Kestrune"));
     setWindowIcon(AppIcon());
@@ -173,7 +173,7 @@ void CVendraDlg::StartVersionCheck()
         VersionInfo info;
         if (info.Fetch(maker, &cancel) != 0 || !info.OffersUpdate())
             return;
-        QMetaObject::invokeMethod(this, [this, info] { OnUpdateRequest(1, info); }, Qt::QueuedConnection);
+        calls_.Post([this, info] { OnUpdateRequest(1, info); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include "ui/AccountRegistry.h"
 #include "ui/CLoginDlg.h"
 #include "ui/GameWindowFlow.h"
+#include "ui/UiDispatcher.h"
 #include "update/CancellableThread.h"
 #include "update/VersionInfo.h"
 
@@ -28,7 +29,6 @@
 
 class CGameConfig;
 class StartupData;
-class UiDispatcher;
 struct StartupOptions;
 
 class CVendraDlg final : public QMainWindow {
@@ -103,6 +103,7 @@ private:
     void ShowNotice(const QUrl& url);
 
     UiDispatcher& dispatcher_;
+    UiCalls calls_; // the version check's answer; dropped once the window is gone
     AccountContext context_;
     CGameConfig* config_ = nullptr;
     LoginPrompt login_prompt_;

@@ -36,7 +36,7 @@ QLabel* PlainLabel(const std::string& text)
 
 CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent)
-    : QWidget(parent), uin_(uin), dispatcher_(dispatcher)
+    : QWidget(parent), uin_(uin), calls_(dispatcher)
 {
     BuildPages(context);
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
     layout->addWidget(BuildButtons());
     layout->addWidget(BuildStats());
     layout->addWidget(BuildLog(), 2);
-    connect(&dispatcher_, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
+    connect(&dispatcher, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
 
     runner_ = std::make_unique<CAccountRunner>(context, uin, skey, settings, *this);
     tabs_->Show();
@@ -56,9 +56,7 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
 
 CVendraWrapDlg::~CVendraWrapDlg()
 {
-    user_stop_ = true;
     runner_.reset();
-    *alive_ = false;
 }
 
 void CVendraWrapDlg::BuildPages(const AccountContext& context)
@@ -76,7 +74,7 @@ void CVendraWrapDlg::BuildPages(const AccountContext& context)
     tabs_->AddPage(pages_.friends, QString::fromUtf8("好友列表"));
     tabs_->AddPage(pages_.events, QString::fromUtf8("事件列表"));
     tabs_->AddPage(pages_.queue, QString::fromUtf8("升级队列"));
-    bridge_ = std::make_unique<AccountPagesBridge>(dispatcher_, pages_, alive_);
+    bridge_ = std::make_unique<AccountPagesBridge>(calls_, pages_);
 }
 
 QWidget* CVendraWrapDlg::BuildButtons()
@@ -94,10 +92,7 @@ QWidget* CVendraWrapDlg::BuildButtons()
                              static_cast<QWidget*>(auto_connect_)})
         layout->addWidget(control);
     layout->addStretch(1);
-    connect(start_, &QPushButton::clicked, this, [this] {
-        user_stop_ = false;
-        runner_->ToggleScan();
-    });
+    connect(start_, &QPushButton::clicked, this, [this] { runner_->ToggleScan(); });
     connect(stop_, &QPushButton::clicked, this, &CVendraWrapDlg::StopScan);
     return row;
 }
@@ -173,56 +168,42 @@ void CVendraWrapDlg::showEvent(QShowEvent* event)
 
 void CVendraWrapDlg::StopScan()
 {
-    user_stop_ = true;
     runner_->StopScan();
 }
 
 void CVendraWrapDlg::RequestStop()
 {
-    user_stop_ = true;
     runner_->RequestStop();
-}
-
-void CVendraWrapDlg::Post(std::function<void()> call)
-{
-    dispatcher_.Post([alive = std::shared_ptr<const bool>(alive_), call = std::move(call)] {
-        if (*alive)
-            call();
-    });
 }
 
 void CVendraWrapDlg::AppendLog(const std::string& line)
 {
-    Post([this, line] { log_model_->Append(line); });
+    calls_.Post([this, line] { log_model_->Append(line); });
 }
 
 void CVendraWrapDlg::ShowStatus(const std::string& text)
 {
-    // The automation's own pause and a scan that ended without the user's
-    // stop come from the engine's thread; the user's presses from this one.
-    const bool byItself = !UiDispatcher::OnUiThread() &&
-                          ((text == "扫描结束" && !user_stop_) || text == "暂停扫描");
-    Post([this, text, byItself] {
-        const QString shown = QString::fromStdString(text);
-        emit StatusShown(uin_, shown);
-        if (byItself)
-            emit ScanNotice(uin_, shown);
-    });
+    calls_.Post([this, text] { emit StatusShown(uin_, QString::fromStdString(text)); });
+}
+
+void CVendraWrapDlg::TellScanStoppedByItself(const std::string& status)
+{
+    calls_.Post([this, status] { emit ScanNotice(uin_, QString::fromStdString(status)); });
 }
 
 void CVendraWrapDlg::SetStartCaption(const std::string& caption)
 {
-    Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
+    calls_.Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
 }
 
 void CVendraWrapDlg::EnableStop(bool enabled)
 {
-    Post([this, enabled] { stop_->setEnabled(enabled); });
+    calls_.Post([this, enabled] { stop_->setEnabled(enabled); });
 }
 
 void CVendraWrapDlg::ShowStats(const StatsTexts& texts)
 {
-    Post([this, texts] {
+    calls_.Post([this, texts] {
         gold_->setText(QString::fromStdString(texts.gold));
         exp_->setText(QString::fromStdString(texts.exp));
         welcome_->setText(QString::fromStdString(texts.welcome));
@@ -238,7 +219,7 @@ StatsTexts CVendraWrapDlg::ShownStats() const
 
 void CVendraWrapDlg::ShowFirstUseSettings(AccountSettings& settings)
 {
-    dispatcher_.CallBlocking([&] {
+    calls_.Dispatcher().CallBlocking([&] {
         if (settings_prompt_)
             settings_prompt_(settings);
     });

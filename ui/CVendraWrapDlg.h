@@ -7,6 +7,7 @@
 
 #include "base/AccountView.h"
 #include "ui/AccountPagesBridge.h"
+#include "ui/UiDispatcher.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +24,6 @@
 class CAccountRunner;
 class CTabSheet;
 class LogListModel;
-class UiDispatcher;
 struct AccountContext;
 struct AccountSettings;
 
@@ -55,6 +54,7 @@ public:
     void ShowStats(const StatsTexts& texts) override;
     IAccountPages& Pages() override { return *bridge_; }
     void ShowFirstUseSettings(AccountSettings& settings) override;
+    void TellScanStoppedByItself(const std::string& status) override;
 
     // The controls, for the main window and the tests.
     QPushButton* StartButton() const { return start_; }
@@ -85,17 +85,12 @@ private:
     QWidget* BuildStats();
     QWidget* BuildLog();
     void BuildPages(const AccountContext& context);
-    // Queues call to the UI thread; it is dropped when the panel went meanwhile.
-    void Post(std::function<void()> call);
     void PlaceClearLink();
 
     const uint32_t uin_;
-    UiDispatcher& dispatcher_;
-    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Calls queued to the UI thread; dropped when the panel went meanwhile.
+    UiCalls calls_;
     SettingsPrompt settings_prompt_;
-    // Set while the user stops the scan, so that its end is not told as one
-    // that came by itself.
-    std::atomic<bool> user_stop_{false};
 
     CTabSheet* tabs_ = nullptr;
     AccountPageSet pages_;

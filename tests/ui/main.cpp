@@ -10,6 +10,7 @@ int RunPageRulesTest(int argc, char** argv);
 int RunLoginDialogTest(int argc, char** argv);
 int RunSettingsDialogTest(int argc, char** argv);
 int RunGameWindowTest(int argc, char** argv);
+int RunDispatcherTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -21,5 +22,5 @@ int main(int argc, char** argv)
     // ended program has quit yet.
     const int update = RunUpdateRulesTest(argc, argv);
     return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
-           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv);
+           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv) | RunDispatcherTest(argc, argv);
 }
