@@ -1,8 +1,10 @@
 #include "ui/CVendraDlg.h"
 
+#include "ui/AccountCommands.h"
 #include "ui/AppIcon.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/LogListModel.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "ui/SettingsFlow.h"
@@ -19,7 +21,10 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 #include <cstdio>
 
@@ -85,6 +90,13 @@ void CVendraDlg::BuildMenu()
             [this] { OpenGameWindow(GamePlatform::Pengyou); });
     // Where the system menu's entry would be: this platform's window
     // managers keep their own system menus.
+    QMenu* all = menuBar()->addMenu(Text("全部号码(&L)"));
+    connect(all->addAction(Text("全部开始")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Start); });
+    connect(all->addAction(Text("全部暂停")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Pause); });
+    connect(all->addAction(Text("全部停止")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
     connect(about, &QAction::triggered, this, [this] { CAboutDlg(this).exec(); });
 }
@@ -99,6 +111,11 @@ QWidget* CVendraDlg::BuildLeftColumn()
     accounts_->setRootIsDecorated(false);
     accounts_->setSelectionBehavior(QAbstractItemView::SelectRows);
     accounts_->setTabKeyNavigation(false);
+    accounts_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    accounts_->setSortingEnabled(true);
+    accounts_->sortByColumn(0, Qt::AscendingOrder);
+    accounts_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(accounts_, &QWidget::customContextMenuRequested, this, &CVendraDlg::ShowAccountMenu);
     accounts_->header()->setSectionsMovable(true);
     accounts_->header()->setStretchLastSection(false);
     const QFontMetrics metrics = accounts_->header()->fontMetrics();
@@ -263,9 +280,10 @@ void CVendraDlg::RefreshAccountList()
     accounts_->clear();
     for (const auto& [uin, panel] : registry_.Panels()) {
         auto* row = new QTreeWidgetItem(accounts_);
-        row->setText(0, QString::number(uin));
-        row->setText(1, QString::fromStdString(panel->Runner().Status()));
+        // A number, so that the column sorts by value.
+        row->setData(0, Qt::DisplayRole, uin);
         row->setData(0, Qt::UserRole, uin);
+        ShowRowLook(*row, uin, QString::fromStdString(panel->Runner().Status()));
         // The shown account stays the selected row, so that the list and
         // the panel beside it never disagree.
         row->setSelected(uin == registry_.CurrentUin());
@@ -277,10 +295,74 @@ void CVendraDlg::SetAccountStatus(uint32_t uin, const QString& text)
     for (int i = 0; i < accounts_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = accounts_->topLevelItem(i);
         if (row->data(0, Qt::UserRole).toUInt() == uin) {
-            row->setText(1, text);
-            return;
+            ShowRowLook(*row, uin, text);
+            break;
         }
     }
+    RefreshTrayTip();
+}
+
+void CVendraDlg::ShowRowLook(QTreeWidgetItem& row, uint32_t uin, const QString& status)
+{
+    row.setText(1, status);
+    const CVendraWrapDlg* panel = registry_.Find(uin);
+    if (panel == nullptr)
+        return;
+    if (status == Text("正在工作"))
+        stopped_by_itself_.erase(uin);
+    row.setIcon(1, LookIcon(LookOf(*panel, status, stopped_by_itself_.count(uin) != 0)));
+    const LogLines& lines = panel->LogModel().Lines();
+    if (lines.Count() == 0) {
+        row.setToolTip(1, status);
+        return;
+    }
+    const std::string_view last = lines.Line(lines.Count() - 1);
+    row.setToolTip(1, QString::fromUtf8(last.data(), static_cast<qsizetype>(last.size())));
+}
+
+std::vector<CVendraWrapDlg*> CVendraDlg::SelectedPanels() const
+{
+    std::vector<CVendraWrapDlg*> panels;
+    for (int i = 0; i < accounts_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = accounts_->topLevelItem(i);
+        if (row->isSelected())
+            if (CVendraWrapDlg* panel = registry_.Find(row->data(0, Qt::UserRole).toUInt()); panel != nullptr)
+                panels.push_back(panel);
+    }
+    return panels;
+}
+
+void CVendraDlg::ShowAccountMenu(const QPoint& at)
+{
+    if (accounts_->itemAt(at) == nullptr)
+        return;
+    QMenu menu(this);
+    const auto onSelected = [this](ScanCommand command) {
+        return [this, command] { ApplyScanCommand(SelectedPanels(), command); };
+    };
+    connect(menu.addAction(Text("开始扫描")), &QAction::triggered, this, onSelected(ScanCommand::Start));
+    connect(menu.addAction(Text("暂停扫描")), &QAction::triggered, this, onSelected(ScanCommand::Pause));
+    connect(menu.addAction(Text("停止扫描")), &QAction::triggered, this, onSelected(ScanCommand::Stop));
+    menu.addSeparator();
+    // One account's windows: the shown one, which the click selected.
+    connect(menu.addAction(Text("设置")), &QAction::triggered, this, &CVendraDlg::OpenSettings);
+    connect(menu.addAction(Text("打开游戏")), &QAction::triggered, this,
+            [this] { OpenGameWindow(GamePlatform::Qzone); });
+    menu.addSeparator();
+    connect(menu.addAction(Text("注销号码")), &QAction::triggered, this, [this] {
+        std::vector<uint32_t> uins;
+        for (CVendraWrapDlg* panel : SelectedPanels())
+            uins.push_back(panel->Uin());
+        LogoutAccounts(uins);
+    });
+    connect(menu.addAction(Text("打开日志文件夹")), &QAction::triggered, this, [this] {
+        for (CVendraWrapDlg* panel : SelectedPanels()) {
+            const std::filesystem::path folder =
+                std::filesystem::path(context_.work_dir) / "logs" / std::to_string(panel->Uin());
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+        }
+    });
+    menu.exec(accounts_->viewport()->mapToGlobal(at));
 }
 
 void CVendraDlg::OnAccountClicked()
@@ -303,14 +385,28 @@ void CVendraDlg::LogoutAccount()
         Prompts::Warn(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
         return;
     }
-    const uint32_t uin = panel->Uin();
-    if (!Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要注销号码<%1>吗？").arg(uin)))
+    LogoutAccounts({panel->Uin()});
+}
+
+void CVendraDlg::LogoutAccounts(const std::vector<uint32_t>& uins)
+{
+    bool removed = false;
+    for (const uint32_t uin : uins) {
+        if (!registry_.Contains(uin) ||
+            !Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要注销号码<%1>吗？").arg(uin)))
+            continue;
+        SetAccountStatus(uin, Text("正在停止工作..."));
+        registry_.Remove(uin);
+        stopped_by_itself_.erase(uin);
+        removed = true;
+    }
+    if (!removed)
         return;
-    SetAccountStatus(uin, Text("正在停止工作..."));
-    registry_.Remove(uin);
-    // With none left the title no longer names the account that went.
-    SelectAccount(registry_.Smallest());
+    // The shown account stays unless it went; with none left the title no
+    // longer names the account that went.
+    SelectAccount(registry_.Contains(registry_.CurrentUin()) ? registry_.CurrentUin() : registry_.Smallest());
     RefreshAccountList();
+    RefreshTrayTip();
     if (registry_.Empty())
         login_timer_.start();
 }
@@ -342,9 +438,33 @@ void CVendraDlg::RunClockTick()
 void CVendraDlg::AddTrayIcon()
 {
     tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setToolTip(Text(kProductText));
+    BuildTrayMenu();
+    RefreshTrayTip();
     connect(tray_, &QSystemTrayIcon::activated, this, &CVendraDlg::OnTrayActivated);
     tray_->show();
+}
+
+void CVendraDlg::BuildTrayMenu()
+{
+    tray_menu_ = new QMenu(this);
+    connect(tray_menu_->addAction(Text("显示主窗口")), &QAction::triggered, this,
+            [this] { OnTrayActivated(QSystemTrayIcon::Trigger); });
+    tray_menu_->addSeparator();
+    connect(tray_menu_->addAction(Text("全部开始")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Start); });
+    connect(tray_menu_->addAction(Text("全部停止")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
+    tray_menu_->addSeparator();
+    // Through the close box's way, so that the exit is confirmed.
+    connect(tray_menu_->addAction(Text("退出")), &QAction::triggered, this, &QWidget::close);
+    tray_->setContextMenu(tray_menu_);
+}
+
+void CVendraDlg::RefreshTrayTip()
+{
+    // The tip holds at most 128 characters.
+    if (tray_ != nullptr)
+        tray_->setToolTip(TrayTip(Text(kProductText), CountScans(registry_)).left(128));
 }
 
 void CVendraDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
@@ -358,6 +478,8 @@ void CVendraDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 void CVendraDlg::ShowScanNotice(uint32_t uin, const QString& text)
 {
+    stopped_by_itself_.insert(uin);
+    SetAccountStatus(uin, text);
     if (tray_ != nullptr)
         tray_->showMessage(QStringLiteral("Kestrune"), QStringLiteral("QQ %1：%2").arg(uin).arg(text),
                            QSystemTrayIcon::Information, 3000);

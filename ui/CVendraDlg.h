@@ -13,6 +13,7 @@
 #include "update/VersionInfo.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 class CGameConfig;
@@ -62,6 +65,10 @@ public:
     void RefreshAccountList();
     void SetAccountStatus(uint32_t uin, const QString& text);
     void LogoutAccount();
+    // The selected rows' accounts (several can be selected), in list order.
+    std::vector<CVendraWrapDlg*> SelectedPanels() const;
+    // Logs each account out after its own confirmation.
+    void LogoutAccounts(const std::vector<uint32_t>& uins);
     void OpenSettings();
     // "打开游戏" for the shown account.
     void OpenGameWindow(GamePlatform platform);
@@ -97,6 +104,10 @@ protected:
 
 private:
     void BuildMenu();
+    void ShowAccountMenu(const QPoint& at);
+    void BuildTrayMenu();
+    void RefreshTrayTip();
+    void ShowRowLook(QTreeWidgetItem& row, uint32_t uin, const QString& status);
     QWidget* BuildLeftColumn();
     void OnAccountClicked();
     void ShowScanNotice(uint32_t uin, const QString& text);
@@ -116,6 +127,9 @@ private:
     QStackedWidget* panels_area_ = nullptr;
     QLabel* run_clock_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QMenu* tray_menu_ = nullptr;
+    // Accounts whose scan ended or paused by itself, until they start again.
+    std::set<uint32_t> stopped_by_itself_;
     QTimer run_timer_;
     QTimer login_timer_;
     int run_seconds_ = 0;

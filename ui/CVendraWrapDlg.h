@@ -40,6 +40,7 @@ public:
 
     uint32_t Uin() const { return uin_; }
     CAccountRunner& Runner() { return *runner_; }
+    const CAccountRunner& Runner() const { return *runner_; }
     void SetSettingsPrompt(SettingsPrompt prompt) { settings_prompt_ = std::move(prompt); }
     // "停止扫描" as pressed; returns once the scan has ended.
     void StopScan();

@@ -6,12 +6,14 @@
 
 #include "config/CGameConfig.h"
 #include "startup/StartupData.h"
+#include "ui/AccountCommands.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
 
 #include <QDesktopServices>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -25,6 +27,15 @@ namespace {
 QString Row(const CVendraDlg& window, int row, int column)
 {
     return window.AccountList()->topLevelItem(row)->text(column);
+}
+
+// The menu bar's action of that text, wherever it sits.
+QAction* MenuAction(QMainWindow& window, const char* text)
+{
+    for (QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->text() == QString::fromUtf8(text))
+            return action;
+    return nullptr;
 }
 
 QStringList LogRows(CVendraWrapDlg& panel)
@@ -180,6 +191,61 @@ private slots:
         QVERIFY(!stores->hasFocus());
         QCOMPARE(stores->currentRow(), 0);
         QCOMPARE(stores->currentColumn(), 0);
+    }
+
+    void commandsForAllAccountsAndForTheSelectedOnes()
+    {
+        // Added out of order: 30000003, 30000001, 30000002.
+        std::vector<CVendraWrapDlg*> panels{Add(30000003), Add(30000001), Add(30000002)};
+        window->AddTrayIcon();
+        const auto states = [&panels] {
+            std::vector<EngineRunState> seen;
+            for (CVendraWrapDlg* panel : panels)
+                seen.push_back(panel->Runner().RunState());
+            return seen;
+        };
+        using S = EngineRunState;
+        MenuAction(*window, "全部开始")->trigger();
+        QTRY_VERIFY(states() == std::vector<S>(3, S::Running));
+
+        // Two rows of three selected: the list sorts them by number.
+        QTreeWidget* list = window->AccountList();
+        list->clearSelection();
+        list->topLevelItem(0)->setSelected(true); // 30000001
+        list->topLevelItem(2)->setSelected(true); // 30000003
+        QCOMPARE(window->SelectedPanels().size(), size_t(2));
+        ApplyScanCommand(window->SelectedPanels(), ScanCommand::Pause);
+        QCOMPARE(states(), (std::vector<S>{S::Paused, S::Paused, S::Running}));
+        Drain(*dispatcher);
+        QCOMPARE(window->Tray()->toolTip(), QString::fromUtf8("Kestrune 1.1.9 beta\n扫描中 1，暂停 2，停止 0"));
+        // A paused scan is not paused again: the command fits the running one only.
+        MenuAction(*window, "全部暂停")->trigger();
+        QCOMPARE(states(), std::vector<S>(3, S::Paused));
+        // Start resumes the paused ones.
+        ApplyScanCommand(window->SelectedPanels(), ScanCommand::Start);
+        QCOMPARE(states(), (std::vector<S>{S::Running, S::Running, S::Paused}));
+
+        keys->Release();
+        MenuAction(*window, "全部停止")->trigger();
+        QCOMPARE(states(), std::vector<S>(3, S::Stopped));
+        Drain(*dispatcher);
+        QCOMPARE(window->Tray()->toolTip(), QString::fromUtf8("Kestrune 1.1.9 beta\n扫描中 0，暂停 0，停止 3"));
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(Row(*window, row, 1), QString::fromUtf8("扫描结束"));
+    }
+
+    void aScanThatEndedByItselfStandsOutInTheList()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        Add(30000002);
+        panel->StartButton()->click();
+        std::thread engine([panel] { panel->Runner().ToggleScan(); }); // the automation's own pause
+        engine.join();
+        Drain(*dispatcher);
+        const QTreeWidgetItem* failing = window->AccountList()->topLevelItem(0);
+        const QTreeWidgetItem* waiting = window->AccountList()->topLevelItem(1);
+        QVERIFY(failing->icon(1).pixmap(12).toImage() != waiting->icon(1).pixmap(12).toImage());
+        QVERIFY(failing->toolTip(1).endsWith(QString::fromUtf8("暂停扫描")));
     }
 
     void runClock_data()
