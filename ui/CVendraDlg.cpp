@@ -12,11 +12,13 @@
 #include "ui/UiDispatcher.h"
 
 #include "config/CGameConfig.h"
+#include "config/ProtectedValue.h"
 #include "startup/StartupData.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -98,7 +100,7 @@ void CVendraDlg::BuildMenu()
     connect(all->addAction(Text("全部停止")), &QAction::triggered, this,
             [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
-    connect(about, &QAction::triggered, this, [this] { CAboutDlg(this).exec(); });
+    connect(about, &QAction::triggered, this, &CVendraDlg::ShowAbout);
 }
 
 QWidget* CVendraDlg::BuildLeftColumn()
@@ -427,6 +429,15 @@ void CVendraDlg::OpenGameWindow(GamePlatform platform)
 {
     if (CVendraWrapDlg* panel = registry_.Shown(); panel != nullptr)
         ::OpenGameWindow(*panel, context_.endpoints, platform, this, game_window_);
+}
+
+void CVendraDlg::ShowAbout()
+{
+    const QDir work(QString::fromStdString(context_.work_dir));
+    const AboutFolders folders{QDir::current().absoluteFilePath(QStringLiteral("config.xml")),
+                               work.absoluteFilePath(QStringLiteral("logs")),
+                               QString::fromStdString(ProtectedValue::DefaultKeyPath())};
+    CAboutDlg(folders, this).exec();
 }
 
 void CVendraDlg::RunClockTick()

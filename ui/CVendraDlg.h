@@ -4,6 +4,7 @@
 // clock, the maker's notice page and the tray icon. Closing it, once
 // confirmed, ends the program after every scan has ended.
 
+#include "base/BuildInfo.h"
 #include "logic/CAccountRunner.h"
 #include "ui/AccountRegistry.h"
 #include "ui/CLoginDlg.h"
@@ -37,7 +38,7 @@ struct StartupOptions;
 class CVendraDlg final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr const char* kProductText = "Kestrune 1.1.9 beta ";
+    static constexpr const char* kProductText = BuildInfo::kProductText;
 
     explicit CVendraDlg(UiDispatcher& dispatcher, QWidget* parent = nullptr);
     ~CVendraDlg() override;
@@ -75,6 +76,8 @@ public:
     // Tests see the game window's address instead of the window.
     void SetGameWindow(GameWindowShow show) { game_window_ = std::move(show); }
     void RunClockTick();
+    // "关于 Vendra": version, build date, licence and the program's folders.
+    void ShowAbout();
     void AddTrayIcon();
     // Ends the program without asking (a failed start, a cancelled first
     // login, a stop signal); every scan ends first.

@@ -40,9 +40,17 @@ private:
 
 } // namespace
 
+Qt::WindowFlags DialogFlags()
+{
+    // Without CustomizeWindowHint the window manager is left its own
+    // decorations, maximise button included.
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
 void FrameDialog(QDialog& dialog, DialogSizing sizing)
 {
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(DialogFlags());
     dialog.installEventFilter(new CentreOnShow(&dialog));
     if (dialog.layout() != nullptr)
         dialog.layout()->setSizeConstraint(sizing == DialogSizing::Fixed ? QLayout::SetFixedSize

@@ -4,8 +4,12 @@
 // A fixed dialog keeps the size its layout asks for; a resizable one can
 // grow, but never shrinks below what its controls need.
 
+#include <Qt>
+
 class QDialog;
 
 enum class DialogSizing { Fixed, Resizable };
 
 void FrameDialog(QDialog& dialog, DialogSizing sizing);
+// The title bar's buttons alone: the message boxes have them too.
+Qt::WindowFlags DialogFlags();

@@ -1,5 +1,7 @@
 #include "ui/Prompts.h"
 
+#include "ui/DialogFrame.h"
+
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -35,6 +37,7 @@ int ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setWindowFlags(DialogFlags());
     WidenForTitle(box, title);
     return box.exec();
 }
