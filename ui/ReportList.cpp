@@ -15,6 +15,8 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
     list->setTabKeyNavigation(false);
     list->horizontalHeader()->setSectionsMovable(true);
     list->horizontalHeader()->setHighlightSections(false);
+    // The last column takes what the others leave, so no blank strip stays.
+    list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     int column = 0;
     for (const ReportColumn& wanted : columns) {

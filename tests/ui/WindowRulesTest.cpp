@@ -248,6 +248,17 @@ private slots:
         QVERIFY(failing->toolTip(1).endsWith(QString::fromUtf8("暂停扫描")));
     }
 
+    void theSixStoresShowWholeAtTheDefaultSize()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableWidget* stores = panel->PageSet().user->StoreList();
+        QCOMPARE(stores->rowCount(), 6);
+        const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
+        QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
+    }
+
     void runClock_data()
     {
         QTest::addColumn<int>("seconds");
