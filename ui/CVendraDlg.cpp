@@ -8,6 +8,7 @@
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "ui/SettingsFlow.h"
+#include "ui/CTabSheet.h"
 #include "ui/ReportList.h"
 #include "ui/UiDispatcher.h"
 
@@ -65,6 +66,7 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
     layout->addWidget(run_clock_, 0, Qt::AlignHCenter);
     setCentralWidget(central);
     resize(1060, 760);
+    memory_.Restore(*this, *accounts_->header());
 
     // Esc asks to end the program, as the close box does.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -259,6 +261,9 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     added->SetSettingsPrompt([this, added](AccountSettings& settings) {
         RunSettingsDialog(*config_, *added, settings, this);
     });
+    // An account seen before opens on the tab last chosen for it.
+    added->Tabs()->setCurrentIndex(memory_.Tab(uin));
+    connect(added->Tabs(), &QTabWidget::currentChanged, this, [this, uin](int index) { memory_.SetTab(uin, index); });
     panels_area_->addWidget(added);
     registry_.Add(std::move(panel));
     added->Runner().SetStatus("登录成功,请点击<开始扫描>");
@@ -510,6 +515,8 @@ void CVendraDlg::changeEvent(QEvent* event)
 
 void CVendraDlg::EndWithoutAsking()
 {
+    if (!ended_)
+        memory_.Save(*this, *accounts_->header());
     ended_ = true;
     version_check_.RequestStop();
     registry_.Clear();

@@ -10,6 +10,7 @@
 #include "ui/CLoginDlg.h"
 #include "ui/GameWindowFlow.h"
 #include "ui/UiDispatcher.h"
+#include "ui/WindowMemory.h"
 #include "update/CancellableThread.h"
 #include "update/VersionInfo.h"
 
@@ -133,6 +134,7 @@ private:
     QMenu* tray_menu_ = nullptr;
     // Accounts whose scan ended or paused by itself, until they start again.
     std::set<uint32_t> stopped_by_itself_;
+    WindowMemory memory_;
     QTimer run_timer_;
     QTimer login_timer_;
     int run_seconds_ = 0;

@@ -259,6 +259,28 @@ private slots:
         QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
     }
 
+    void sizeColumnsAndTabAreKeptAcrossRestarts()
+    {
+        CVendraWrapDlg* panel = Add(30000009);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(1111, 777);
+        window->AccountList()->setColumnWidth(1, 190);
+        panel->Tabs()->setCurrentIndex(2);
+        keys->Release();
+        window->EndWithoutAsking();
+
+        CVendraDlg again(*dispatcher);
+        again.Attach(HeldContext(*keys, *dir), *config, QUrl());
+        QCOMPARE(again.size(), QSize(1111, 777));
+        QCOMPARE(again.AccountList()->columnWidth(1), 190);
+        QCOMPARE(again.AddAccount(30000009, "skey")->Tabs()->currentIndex(), 2);
+        // An account never seen opens on its first page.
+        config->GetSettings(30000002).first_time = 0;
+        QCOMPARE(again.AddAccount(30000002, "skey")->Tabs()->currentIndex(), 0);
+        again.EndWithoutAsking();
+    }
+
     void runClock_data()
     {
         QTest::addColumn<int>("seconds");

@@ -3,6 +3,7 @@
 #include "ui/NoticePage.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 int RunUpdateRulesTest(int argc, char** argv);
 int RunWindowRulesTest(int argc, char** argv);
@@ -15,6 +16,9 @@ int RunDispatcherTest(int argc, char** argv);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the window remembers goes to a folder of the run's, not the user's.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     // The game window's and the update's pages load in a browser as the program's do.
     PrepareNoticeBrowser();
     QApplication app(argc, argv);
