@@ -27,7 +27,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 #include <cstdio>
 
@@ -363,11 +362,8 @@ void CVendraDlg::ShowAccountMenu(const QPoint& at)
         LogoutAccounts(uins);
     });
     connect(menu.addAction(Text("打开日志文件夹")), &QAction::triggered, this, [this] {
-        for (CVendraWrapDlg* panel : SelectedPanels()) {
-            const std::filesystem::path folder =
-                std::filesystem::path(context_.work_dir) / "logs" / std::to_string(panel->Uin());
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-        }
+        for (CVendraWrapDlg* panel : SelectedPanels())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(panel->LogFolder())));
     });
     menu.exec(accounts_->viewport()->mapToGlobal(at));
 }

@@ -14,11 +14,20 @@
 
 #include <MsePacket.pb.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -38,6 +47,7 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
                                const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent)
     : QWidget(parent), uin_(uin), calls_(dispatcher)
 {
+    log_folder_ = (std::filesystem::path(context.work_dir) / "logs" / std::to_string(uin)).string();
     BuildPages(context);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +147,53 @@ QWidget* CVendraWrapDlg::BuildLog()
     log_view_->setTabKeyNavigation(false);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(log_box_))->addWidget(log_view_);
+    KeepLogAnchor();
+    AddLogCommands();
     return log_box_;
+}
+
+void CVendraWrapDlg::KeepLogAnchor()
+{
+    // New lines arrive at the top. A reader who scrolled down to older lines
+    // keeps them under the eye; one at the top sees the newest come in.
+    connect(log_model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { log_anchor_ = log_view_->verticalScrollBar()->value(); });
+    connect(log_model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (log_anchor_ == 0)
+            return;
+        // Rows are all of one height, so the lines above move by arithmetic.
+        const int step = log_view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                             ? 1
+                             : log_view_->verticalHeader()->defaultSectionSize();
+        log_view_->verticalScrollBar()->setValue(log_anchor_ + (last - first + 1) * step);
+    });
+}
+
+void CVendraWrapDlg::AddLogCommands()
+{
+    auto* copy = new QAction(QString::fromUtf8("复制"), log_view_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &CVendraWrapDlg::CopySelectedLog);
+    auto* folder = new QAction(QString::fromUtf8("打开日志文件夹"), log_view_);
+    connect(folder, &QAction::triggered, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log_folder_)));
+    });
+    log_view_->addAction(copy);
+    log_view_->addAction(folder);
+    log_view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    log_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void CVendraWrapDlg::CopySelectedLog()
+{
+    QModelIndexList rows = log_view_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& row : rows)
+        lines << row.data(Qt::DisplayRole).toString();
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CVendraWrapDlg::PlaceClearLink()

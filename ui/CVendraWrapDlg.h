@@ -65,6 +65,8 @@ public:
     QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
     CTabSheet* Tabs() const { return tabs_; }
+    // logs/<uin>/ below the program's folder.
+    const std::string& LogFolder() const { return log_folder_; }
     const AccountPageSet& PageSet() const { return pages_; }
     // Gold, experience, praise and welcomes, as shown.
     StatsTexts ShownStats() const;
@@ -87,6 +89,10 @@ private:
     QWidget* BuildLog();
     void BuildPages(const AccountContext& context);
     void PlaceClearLink();
+    void KeepLogAnchor();
+    // Ctrl+C and the context menu's "复制" and "打开日志文件夹".
+    void AddLogCommands();
+    void CopySelectedLog();
 
     const uint32_t uin_;
     // Calls queued to the UI thread; dropped when the panel went meanwhile.
@@ -108,5 +114,7 @@ private:
     QLabel* clear_log_ = nullptr;
     QTableView* log_view_ = nullptr;
     LogListModel* log_model_ = nullptr;
+    int log_anchor_ = 0;
+    std::string log_folder_;
     std::unique_ptr<CAccountRunner> runner_; // last: its threads call the rest
 };

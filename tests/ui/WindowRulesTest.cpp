@@ -12,7 +12,9 @@
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -279,6 +281,44 @@ private slots:
         config->GetSettings(30000002).first_time = 0;
         QCOMPARE(again.AddAccount(30000002, "skey")->Tabs()->currentIndex(), 0);
         again.EndWithoutAsking();
+    }
+
+    void aReaderOfOlderLinesKeepsThemAndCanCopyThem()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 0; i < 200; ++i)
+            panel->Runner().AppendLog("line " + std::to_string(i));
+        Drain(*dispatcher);
+        QCoreApplication::processEvents(); // the view lays the rows out
+        QScrollBar* bar = panel->LogView()->verticalScrollBar();
+        bar->setValue(50);
+        QCOMPARE(bar->value(), 50);
+        const QString read = panel->LogView()->indexAt(QPoint(5, 5)).data().toString();
+        for (int i = 0; i < 3; ++i)
+            panel->Runner().AppendLog("newer");
+        Drain(*dispatcher);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->LogView()->indexAt(QPoint(5, 5)).data().toString(), read);
+        // At the top the newest lines come into view.
+        bar->setValue(0);
+        panel->Runner().AppendLog("newest");
+        Drain(*dispatcher);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(panel->LogView()->indexAt(QPoint(5, 5)).data().toString().endsWith(QStringLiteral("newest")));
+
+        panel->LogView()->setFocus();
+        panel->LogView()->selectionModel()->select(panel->LogModel().index(0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        panel->LogView()->selectionModel()->select(panel->LogModel().index(1),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(panel->LogView(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(copied.size(), 2);
+        QVERIFY(copied[0].endsWith(QStringLiteral("newest")));
+        QVERIFY(copied[1].endsWith(QStringLiteral("newer")));
     }
 
     void runClock_data()
