@@ -3,7 +3,7 @@
 add_library(vendra_common INTERFACE)
 target_compile_features(vendra_common INTERFACE cxx_std_20)
 target_compile_options(vendra_common INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
-target_include_directories(vendra_common INTERFACE ${PROJECT_SOURCE_DIR})
+target_include_directories(vendra_common INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 option(VENDRA_WERROR "Treat warnings as errors" OFF)
 if(VENDRA_WERROR)

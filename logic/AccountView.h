@@ -38,4 +38,8 @@ public:
     // The account's login is no longer valid: the front offers a new login
     // for the number.
     virtual void OfferLogin() = 0;
+    // The scan paused or ended without the user's press (the automation's
+    // own pause, a connection that failed); status is what the account's row
+    // now says. A front with somewhere to tell it (the tray) does.
+    virtual void TellScanStoppedByItself(const std::string& status) { (void)status; }
 };

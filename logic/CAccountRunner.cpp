@@ -33,6 +33,7 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
 CAccountRunner::~CAccountRunner()
 {
     // Logout and program end stop the scan without a log line.
+    stop_asked_ = true;
     engine_->Stop(0);
 }
 
@@ -50,6 +51,7 @@ void CAccountRunner::ToggleScan()
         SetStatus("正在工作");
         view_.SetStartCaption("暂停");
         view_.EnableStop(true);
+        stop_asked_ = false;
         engine_->Start();
         break;
     case EngineRunState::Paused:
@@ -63,6 +65,8 @@ void CAccountRunner::ToggleScan()
         AppendLog("暂停扫描");
         view_.SetStartCaption("继续");
         engine_->Pause();
+        if (std::this_thread::get_id() != ui_thread_)
+            view_.TellScanStoppedByItself("暂停扫描");
         break;
     }
 }
@@ -72,6 +76,7 @@ void CAccountRunner::StopScan()
     if (engine_->RunState() == EngineRunState::Stopped)
         return;
     AppendLog("正在结束扫描……");
+    stop_asked_ = true;
     engine_->Stop();
     ShowStopped();
 }
@@ -79,6 +84,8 @@ void CAccountRunner::StopScan()
 void CAccountRunner::OnScanEnded()
 {
     ShowStopped();
+    if (!stop_asked_)
+        view_.TellScanStoppedByItself("扫描结束");
 }
 
 void CAccountRunner::OnLoginExpired()

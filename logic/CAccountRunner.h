@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 class CDataConfig;
 
@@ -45,11 +46,16 @@ public:
     CAccountRunner(const CAccountRunner&) = delete;
     CAccountRunner& operator=(const CAccountRunner&) = delete;
 
-    // UI thread: the start / pause / resume button and the stop button.
+    // UI thread: the start / pause / resume button and the stop button;
+    // from any other thread ToggleScan is the automation's own press.
     void ToggleScan() override;
     void StopScan();
     // Program end: the scan ends at its next tick; the destructor waits.
-    void RequestStop() { engine_->RequestStop(); }
+    void RequestStop()
+    {
+        stop_asked_ = true;
+        engine_->RequestStop();
+    }
 
     // Any thread: an activity log line, stamped, written to the file, shown.
     void AppendLog(const std::string& text) override;
@@ -99,6 +105,11 @@ private:
 
     const uint32_t uin_;
     IAccountView& view_;
+    // The thread that made the runner: the front's UI thread.
+    const std::thread::id ui_thread_ = std::this_thread::get_id();
+    // Set while a stop was asked for, so that the scan's end is not told as
+    // one that came by itself.
+    std::atomic<bool> stop_asked_{false};
     SharedSettings settings_;
     std::mutex log_lock_;
     ActivityLog log_file_;

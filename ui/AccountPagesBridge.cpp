@@ -17,10 +17,7 @@
 
 void AccountPagesBridge::Post(std::function<void()> call)
 {
-    dispatcher_.Post([alive = alive_, call = std::move(call)] {
-        if (*alive)
-            call();
-    });
+    calls_.Post(std::move(call));
 }
 
 void AccountPagesBridge::ShowPlayer(const MsePlayerInfo& player, int storeIndex)

@@ -14,7 +14,7 @@ class CEventDlg;
 class CShelfQueueDlg;
 class CUserListDlg;
 class CVendraUserDlg;
-class UiDispatcher;
+class UiCalls;
 
 struct AccountPageSet {
     CVendraUserDlg* user = nullptr;
@@ -27,11 +27,8 @@ struct AccountPageSet {
 
 class AccountPagesBridge final : public IAccountPages {
 public:
-    // alive: false once the pages are gone; read on the UI thread only.
-    AccountPagesBridge(UiDispatcher& dispatcher, const AccountPageSet& pages, std::shared_ptr<const bool> alive)
-        : dispatcher_(dispatcher), pages_(pages), alive_(std::move(alive))
-    {
-    }
+    // calls: the pages' owner's, which drops what arrives once they are gone.
+    AccountPagesBridge(const UiCalls& calls, const AccountPageSet& pages) : calls_(calls), pages_(pages) {}
 
     void ShowPlayer(const MsePlayerInfo& player, int storeIndex) override;
     void ShowScene(const MseMapInfo& scene) override;
@@ -47,7 +44,6 @@ public:
 private:
     void Post(std::function<void()> call);
 
-    UiDispatcher& dispatcher_;
+    const UiCalls& calls_;
     const AccountPageSet pages_;
-    const std::shared_ptr<const bool> alive_;
 };

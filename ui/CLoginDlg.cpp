@@ -1,5 +1,6 @@
 #include "ui/CLoginDlg.h"
 
+#include "ui/DialogFrame.h"
 #include "ui/LinkLabel.h"
 #include "ui/Prompts.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -43,6 +45,7 @@ CLoginDlg::CLoginDlg(const Endpoints& endpoints, CGameConfig& config, QWidget* p
     setWindowTitle(Text("Kestrune - 登录"));
     BuildControls();
     setLayout(BuildLayout());
+    FrameDialog(*this, DialogSizing::Fixed);
     QWidget::setTabOrder(uin_box_, password_box_);
     QWidget::setTabOrder(password_box_, verify_box_);
     FillSavedNumbers();
@@ -70,6 +73,9 @@ void CLoginDlg::BuildControls()
     uin_box_ = new QComboBox;
     uin_box_->setEditable(true);
     uin_box_->setInsertPolicy(QComboBox::NoInsert);
+    // A QQ number is digits only: letters never get into the box.
+    uin_box_->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), uin_box_));
     uin_box_->lineEdit()->installEventFilter(this);
     connect(uin_box_->lineEdit(), &QLineEdit::textEdited, this, [this] {
         uin_edited_ = true;
@@ -360,8 +366,11 @@ void CLoginDlg::ClearRecord()
     password_text_.clear();
     config_.last_uin = 0;
     config_.last_passwd.clear();
-    if (chosen_index_ >= 0)
-        uin_box_->removeItem(chosen_index_);
+    // The entry goes whether it was chosen from the list or typed (or
+    // filled in from the last login): the list offers saved numbers only.
+    const int listed = chosen_index_ >= 0 ? chosen_index_ : uin_box_->findText(typed.trimmed());
+    if (listed >= 0)
+        uin_box_->removeItem(listed);
     chosen_index_ = -1;
     uin_box_->setCurrentIndex(-1);
     uin_box_->setEditText(QString());
@@ -377,7 +386,7 @@ void CLoginDlg::Login()
     }
     const uint32_t n = NumberIn(uin_box_->currentText());
     if (in_use_ && in_use_(n)) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text("该号码已经登录"));
         return;
     }
     // Return in the number box, or a login pressed before the box was left:

@@ -6,7 +6,7 @@
 // is busy; closing the dialog abandons whatever still runs.
 
 #include "login/CWebLogin.h"
-#include "ui/OffThreadCalls.h"
+#include "ui/UiDispatcher.h"
 
 #include <QDialog>
 #include <QImage>
@@ -144,5 +144,5 @@ private:
     QCheckBox* start_scan_ = nullptr;
     QPushButton* login_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
-    OffThreadCalls calls_{this}; // last: gone first, so no result arrives in a half-gone dialog
+    UiCalls calls_; // last: gone first, so no result arrives in a half-gone dialog
 };

@@ -1,5 +1,7 @@
 #include "ui/COpenGameDlg.h"
 
+#include "ui/DialogFrame.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,5 +24,6 @@ COpenGameDlg::COpenGameDlg(const QUrl& gameUrl, QWidget* parent) : QDialog(paren
     layout->setContentsMargins(0, 0, 4, 4);
     layout->addWidget(view_, 1);
     layout->addLayout(buttons);
+    FrameDialog(*this, DialogSizing::Resizable);
     view_->setUrl(gameUrl);
 }

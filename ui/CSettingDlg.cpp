@@ -1,5 +1,6 @@
 #include "ui/CSettingDlg.h"
 
+#include "ui/DialogFrame.h"
 #include "ui/Prompts.h"
 
 #include "config/CGameConfig.h"
@@ -81,6 +82,7 @@ CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent)
     layout->addLayout(columns);
     layout->addLayout(Line({save_, cancel}));
     ShowValues();
+    FrameDialog(*this, DialogSizing::Fixed);
 }
 
 QLineEdit* CSettingDlg::AddEdit(int32_t AccountSettings::*field, int low, int high)
@@ -176,6 +178,7 @@ void CSettingDlg::BuildGrid()
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setTabKeyNavigation(false);
     for (int store = 0; store < grid_->rowCount(); ++store) {
         for (int column = 0; column < grid_->columnCount(); ++column) {
             auto* cell = new QTableWidgetItem;
@@ -257,7 +260,7 @@ bool CSettingDlg::ReadValues(AccountSettings& read)
         else if (value < control.low || value > control.high)
             complaint = Text("请输入一个在 %1 和 %2 之间的整数。").arg(control.low).arg(control.high);
         if (!complaint.isEmpty()) {
-            Prompts::Inform(this, Text(Prompts::kTitle), complaint);
+            Prompts::Warn(this, Text(Prompts::kTitle), complaint);
             control.edit->setFocus();
             control.edit->selectAll();
             return false;
@@ -292,9 +295,9 @@ void CSettingDlg::SaveSettings()
         // it, and the dialog stays open for another try or a cancel.
         record = before;
         config_.TakeSaveFailure(); // told here, not again on a panel
-        Prompts::Inform(this, Text(Prompts::kTitle),
-                        Text(CGameConfig::kSaveFailedText) + QString::fromStdString(config_.LastError()) +
-                            Text("\n设置没有保存，仍按原来的设置工作。"));
+        Prompts::Error(this, Text(Prompts::kTitle),
+                       Text(CGameConfig::kSaveFailedText) + QString::fromStdString(config_.LastError()) +
+                           Text("\n设置没有保存，仍按原来的设置工作。"));
         return;
     }
     settings_ = read;

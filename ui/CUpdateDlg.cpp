@@ -1,5 +1,6 @@
 #include "ui/CUpdateDlg.h"
 
+#include "ui/DialogFrame.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "update/VersionInfo.h"
@@ -50,6 +51,7 @@ CUpdateDlg::CUpdateDlg(const QUrl& makerSite, const QUrl& notes, std::string key
     layout->addWidget(progress_);
     layout->addLayout(buttons);
     resize(446, 298);
+    FrameDialog(*this, DialogSizing::Resizable);
 }
 
 CUpdateDlg::~CUpdateDlg()
@@ -67,12 +69,11 @@ void CUpdateDlg::StartDownload()
     download_.Start([this, request](const std::atomic<bool>& cancel) {
         std::string reason;
         const auto progress = [this](size_t got) {
-            QMetaObject::invokeMethod(this, [this, got] { progress_->setValue(static_cast<int>(got)); },
-                                      Qt::QueuedConnection);
+            calls_.Post([this, got] { progress_->setValue(static_cast<int>(got)); });
         };
         const UpdateOutcome outcome = UpdateDownload::Run(request, cancel, progress, reason);
         const QString why = QString::fromStdString(reason);
-        QMetaObject::invokeMethod(this, [this, outcome, why] { OnFinished(outcome, why); }, Qt::QueuedConnection);
+        calls_.Post([this, outcome, why] { OnFinished(outcome, why); });
     });
 }
 
@@ -114,7 +115,7 @@ void CUpdateDlg::reject()
     download_.RequestStop();
     WaitForDownload();
     // What the thread said last: a good update that finished first still ends the program.
-    QCoreApplication::sendPostedEvents(this);
+    calls_.Dispatcher().DrainNow();
     cancelling_ = false;
     QDialog::reject();
 }

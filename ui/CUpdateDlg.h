@@ -7,6 +7,7 @@
 // running download before the dialog goes, and nothing is written.
 
 #include "ui/CancellableThread.h"
+#include "ui/UiDispatcher.h"
 #include "update/UpdateDownload.h"
 
 #include <QDialog>
@@ -61,5 +62,6 @@ private:
     QPushButton* update_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool cancelling_ = false;
+    UiCalls calls_; // what the download says; dropped once the dialog is gone
     CancellableThread download_; // last: stops before the rest goes
 };

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -25,6 +28,17 @@ void UseChineseFont(QApplication& app)
     }
 }
 
+// The program speaks Chinese whatever the system's language: Qt's own
+// buttons, context menus and dialogs too ("确定", not "OK"). Without the
+// translation files installed they stay English, which is no reason to stop.
+void UseChineseQt(QApplication& app, QTranslator& translator)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (translator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
 } // namespace
 
 int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const CommandLineLogins& logins,
@@ -34,7 +48,9 @@ int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     UseChineseFont(app);
-    UiDispatcher dispatcher;
+    QTranslator qtTexts;
+    UseChineseQt(app, qtTexts);
+    UiDispatcher& dispatcher = UiDispatcher::Main();
     StartupData startup;
     CVendraDlg window(dispatcher);
     if (window.LoadStartupData(startup, options) != 0)

@@ -1,26 +1,33 @@
 #include "ui/CVendraDlg.h"
 
+#include "ui/AccountCommands.h"
 #include "ui/AppIcon.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/LogListModel.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "ui/SettingsFlow.h"
+#include "ui/CTabSheet.h"
 #include "ui/ReportList.h"
 #include "ui/UiDispatcher.h"
 
 #include "config/CGameConfig.h"
+#include "config/ProtectedValue.h"
 #include "startup/StartupData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
+
 
 #include <cstdio>
 
@@ -42,7 +49,7 @@ QUrl MakerPage(const Endpoints& endpoints, const char* path)
 
 } // namespace
 
-CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(parent), dispatcher_(dispatcher)
+CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(parent), dispatcher_(dispatcher), calls_(dispatcher)
 {
     setWindowTitle(QStringLiteral("Kestrune"));
     setWindowIcon(AppIcon());
@@ -61,6 +68,7 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
     layout->addWidget(run_clock_, 0, Qt::AlignHCenter);
     setCentralWidget(central);
     resize(1060, 760);
+    memory_.Restore(*this, *accounts_->header());
 
     // Esc asks to end the program, as the close box does.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -88,8 +96,15 @@ void CVendraDlg::BuildMenu()
             [this] { OpenGameWindow(GamePlatform::Pengyou); });
     // Where the system menu's entry would be: this platform's window
     // managers keep their own system menus.
+    QMenu* all = menuBar()->addMenu(Text("全部号码(&L)"));
+    connect(all->addAction(Text("全部开始")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Start); });
+    connect(all->addAction(Text("全部暂停")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Pause); });
+    connect(all->addAction(Text("全部停止")), &QAction::triggered, this,
+            [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
-    connect(about, &QAction::triggered, this, [this] { CAboutDlg(this).exec(); });
+    connect(about, &QAction::triggered, this, &CVendraDlg::ShowAbout);
 }
 
 QWidget* CVendraDlg::BuildLeftColumn()
@@ -101,6 +116,12 @@ QWidget* CVendraDlg::BuildLeftColumn()
     accounts_->setHeaderLabels({Text("已登录QQ号"), Text("状态")});
     accounts_->setRootIsDecorated(false);
     accounts_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    accounts_->setTabKeyNavigation(false);
+    accounts_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    accounts_->setSortingEnabled(true);
+    accounts_->sortByColumn(0, Qt::AscendingOrder);
+    accounts_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(accounts_, &QWidget::customContextMenuRequested, this, &CVendraDlg::ShowAccountMenu);
     accounts_->header()->setSectionsMovable(true);
     accounts_->header()->setStretchLastSection(false);
     const QFontMetrics metrics = accounts_->header()->fontMetrics();
@@ -137,10 +158,10 @@ int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& opti
         ended_ = true;
         // A second program is no broken file: it is told so, nothing more.
         if (error == InstanceLock::kAlreadyRunning) {
-            Prompts::Inform(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
+            Prompts::Warn(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
             return -1;
         }
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
+        Prompts::Error(this, Text(Prompts::kTitle), Text("加载配置文件失败，可能是配置文件被破坏，请到官网重新下载再试！"));
         QDesktopServices::openUrl(MakerPage(Endpoints{}, VersionInfo::kDownloadPath));
         return -1;
     }
@@ -175,7 +196,7 @@ void CVendraDlg::StartVersionCheck()
         VersionInfo info;
         if (info.Fetch(maker, &cancel) != 0 || !info.OffersUpdate())
             return;
-        QMetaObject::invokeMethod(this, [this, info] { OnUpdateRequest(1, info); }, Qt::QueuedConnection);
+        calls_.Post([this, info] { OnUpdateRequest(1, info); });
     });
 }
 
@@ -224,7 +245,7 @@ void CVendraDlg::AcceptRelogin(const LoginOutcome& outcome)
 {
     CVendraWrapDlg* panel = registry_.Find(outcome.uin);
     if (!panel->Runner().LoginExpired()) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("该号码已经登录"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text("该号码已经登录"));
         return;
     }
     panel->Runner().Relogin(outcome.skey);
@@ -276,6 +297,9 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     added->SetSettingsPrompt([this, added](AccountSettings& settings) {
         RunSettingsDialog(*config_, *added, settings, this);
     });
+    // An account seen before opens on the tab last chosen for it.
+    added->Tabs()->setCurrentIndex(memory_.Tab(uin));
+    connect(added->Tabs(), &QTabWidget::currentChanged, this, [this, uin](int index) { memory_.SetTab(uin, index); });
     panels_area_->addWidget(added);
     registry_.Add(std::move(panel));
     added->Runner().SetStatus("登录成功,请点击<开始扫描>");
@@ -299,9 +323,13 @@ void CVendraDlg::RefreshAccountList()
     accounts_->clear();
     for (const auto& [uin, panel] : registry_.Panels()) {
         auto* row = new QTreeWidgetItem(accounts_);
-        row->setText(0, QString::number(uin));
-        row->setText(1, QString::fromStdString(panel->Runner().Status()));
+        // A number, so that the column sorts by value.
+        row->setData(0, Qt::DisplayRole, uin);
         row->setData(0, Qt::UserRole, uin);
+        ShowRowLook(*row, uin, QString::fromStdString(panel->Runner().Status()));
+        // The shown account stays the selected row, so that the list and
+        // the panel beside it never disagree.
+        row->setSelected(uin == registry_.CurrentUin());
     }
 }
 
@@ -310,45 +338,124 @@ void CVendraDlg::SetAccountStatus(uint32_t uin, const QString& text)
     for (int i = 0; i < accounts_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = accounts_->topLevelItem(i);
         if (row->data(0, Qt::UserRole).toUInt() == uin) {
-            row->setText(1, text);
-            return;
+            ShowRowLook(*row, uin, text);
+            break;
         }
     }
+    RefreshTrayTip();
+}
+
+void CVendraDlg::ShowRowLook(QTreeWidgetItem& row, uint32_t uin, const QString& status)
+{
+    row.setText(1, status);
+    const CVendraWrapDlg* panel = registry_.Find(uin);
+    if (panel == nullptr)
+        return;
+    if (status == Text("正在工作"))
+        stopped_by_itself_.erase(uin);
+    row.setIcon(1, LookIcon(LookOf(*panel, status, stopped_by_itself_.count(uin) != 0)));
+    const LogLines& lines = panel->LogModel().Lines();
+    if (lines.Count() == 0) {
+        row.setToolTip(1, status);
+        return;
+    }
+    const std::string_view last = lines.Line(lines.Count() - 1);
+    row.setToolTip(1, QString::fromUtf8(last.data(), static_cast<qsizetype>(last.size())));
+}
+
+std::vector<CVendraWrapDlg*> CVendraDlg::SelectedPanels() const
+{
+    std::vector<CVendraWrapDlg*> panels;
+    for (int i = 0; i < accounts_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = accounts_->topLevelItem(i);
+        if (row->isSelected())
+            if (CVendraWrapDlg* panel = registry_.Find(row->data(0, Qt::UserRole).toUInt()); panel != nullptr)
+                panels.push_back(panel);
+    }
+    return panels;
+}
+
+void CVendraDlg::ShowAccountMenu(const QPoint& at)
+{
+    if (accounts_->itemAt(at) == nullptr)
+        return;
+    QMenu menu(this);
+    const auto onSelected = [this](ScanCommand command) {
+        return [this, command] { ApplyScanCommand(SelectedPanels(), command); };
+    };
+    connect(menu.addAction(Text("开始扫描")), &QAction::triggered, this, onSelected(ScanCommand::Start));
+    connect(menu.addAction(Text("暂停扫描")), &QAction::triggered, this, onSelected(ScanCommand::Pause));
+    connect(menu.addAction(Text("停止扫描")), &QAction::triggered, this, onSelected(ScanCommand::Stop));
+    menu.addSeparator();
+    // One account's windows: the shown one, which the click selected.
+    connect(menu.addAction(Text("设置")), &QAction::triggered, this, &CVendraDlg::OpenSettings);
+    connect(menu.addAction(Text("打开游戏")), &QAction::triggered, this,
+            [this] { OpenGameWindow(GamePlatform::Qzone); });
+    menu.addSeparator();
+    connect(menu.addAction(Text("注销号码")), &QAction::triggered, this, [this] {
+        std::vector<uint32_t> uins;
+        for (CVendraWrapDlg* panel : SelectedPanels())
+            uins.push_back(panel->Uin());
+        LogoutAccounts(uins);
+    });
+    connect(menu.addAction(Text("打开日志文件夹")), &QAction::triggered, this, [this] {
+        for (CVendraWrapDlg* panel : SelectedPanels())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(panel->LogFolder())));
+    });
+    menu.exec(accounts_->viewport()->mapToGlobal(at));
 }
 
 void CVendraDlg::OnAccountClicked()
 {
-    const QList<QTreeWidgetItem*> selected = accounts_->selectedItems();
-    if (!selected.isEmpty())
-        SelectAccount(selected.front()->data(0, Qt::UserRole).toUInt());
+    // The row clicked last is the current one; the shown account's row may
+    // still be selected beside it.
+    QTreeWidgetItem* row = accounts_->currentItem();
+    if (row == nullptr || !row->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = accounts_->selectedItems();
+        row = selected.isEmpty() ? nullptr : selected.front();
+    }
+    if (row != nullptr)
+        SelectAccount(row->data(0, Qt::UserRole).toUInt());
 }
 
 void CVendraDlg::LogoutAccount()
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text("请先选择要注销的号码。"));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text(kNoAccountShown));
         return;
     }
-    const uint32_t uin = panel->Uin();
-    if (!Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要注销号码<%1>吗？").arg(uin)))
+    LogoutAccounts({panel->Uin()});
+}
+
+void CVendraDlg::LogoutAccounts(const std::vector<uint32_t>& uins)
+{
+    bool removed = false;
+    for (const uint32_t uin : uins) {
+        if (!registry_.Contains(uin) ||
+            !Prompts::Ask(this, Text(Prompts::kTitle), Text("您确定要注销号码<%1>吗？").arg(uin)))
+            continue;
+        SetAccountStatus(uin, Text("正在停止工作..."));
+        registry_.Remove(uin);
+        stopped_by_itself_.erase(uin);
+        removed = true;
+    }
+    if (!removed)
         return;
-    SetAccountStatus(uin, Text("正在停止工作..."));
-    registry_.Remove(uin);
+    // The shown account stays unless it went; with none left the title no
+    // longer names the account that went.
+    SelectAccount(registry_.Contains(registry_.CurrentUin()) ? registry_.CurrentUin() : registry_.Smallest());
     RefreshAccountList();
-    if (registry_.Empty()) {
-        panels_area_->setCurrentIndex(0);
+    RefreshTrayTip();
+    if (registry_.Empty())
         login_timer_.start();
-    } else {
-        SelectAccount(registry_.Smallest());
-    }
 }
 
 void CVendraDlg::OpenSettings()
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount || config_ == nullptr) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text(kNoAccountShown));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text(kNoAccountShown));
         return;
     }
     AccountSettings settings = panel->Runner().Settings();
@@ -360,10 +467,19 @@ void CVendraDlg::OpenGameWindow(GamePlatform platform)
 {
     CVendraWrapDlg* panel = registry_.Shown();
     if (panel == nullptr || panel->Uin() <= AccountRegistry::kMaxNonAccount) {
-        Prompts::Inform(this, Text(Prompts::kTitle), Text(kNoAccountShown));
+        Prompts::Warn(this, Text(Prompts::kTitle), Text(kNoAccountShown));
         return;
     }
     ::OpenGameWindow(*panel, context_.endpoints, platform, this, game_window_);
+}
+
+void CVendraDlg::ShowAbout()
+{
+    const QDir work(QString::fromStdString(context_.work_dir));
+    const AboutFolders folders{QDir::current().absoluteFilePath(QStringLiteral("config.xml")),
+                               work.absoluteFilePath(QStringLiteral("logs")),
+                               QString::fromStdString(ProtectedValue::DefaultKeyPath())};
+    CAboutDlg(folders, this).exec();
 }
 
 void CVendraDlg::RunClockTick()
@@ -372,44 +488,10 @@ void CVendraDlg::RunClockTick()
     ++run_seconds_;
 }
 
-void CVendraDlg::AddTrayIcon()
-{
-    tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setToolTip(Text(kProductText));
-    connect(tray_, &QSystemTrayIcon::activated, this, &CVendraDlg::OnTrayActivated);
-    tray_->show();
-}
-
-void CVendraDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
-{
-    if (reason != QSystemTrayIcon::Trigger)
-        return;
-    showNormal();
-    raise();
-    activateWindow();
-}
-
-void CVendraDlg::ShowScanNotice(uint32_t uin, const QString& text)
-{
-    if (tray_ != nullptr)
-        tray_->showMessage(QStringLiteral("Kestrune"), QStringLiteral("QQ %1：%2").arg(uin).arg(text),
-                           QSystemTrayIcon::Information, 3000);
-}
-
-void CVendraDlg::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    // Without a tray to come back from, a hidden window would be lost: it
-    // then stays an ordinary minimised window.
-    if (event->type() != QEvent::WindowStateChange || !isMinimized() || tray_ == nullptr ||
-        !QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    hide();
-    tray_->showMessage(Text("Kestrune已最小化"), Text("点击图标可以恢复"), QSystemTrayIcon::Information, 3000);
-}
-
 void CVendraDlg::EndWithoutAsking()
 {
+    if (!ended_)
+        memory_.Save(*this, *accounts_->header());
     ended_ = true;
     version_check_.RequestStop();
     registry_.Clear();

@@ -4,14 +4,18 @@
 // clock, the maker's notice page and the tray icon. Closing it, once
 // confirmed, ends the program after every scan has ended.
 
+#include "base/BuildInfo.h"
 #include "logic/CAccountRunner.h"
 #include "ui/AccountRegistry.h"
 #include "ui/CLoginDlg.h"
 #include "ui/GameWindowFlow.h"
 #include "ui/CancellableThread.h"
+#include "ui/UiDispatcher.h"
+#include "ui/WindowMemory.h"
 #include "update/VersionInfo.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -24,17 +28,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 class CGameConfig;
 class StartupData;
-class UiDispatcher;
 struct StartupOptions;
 
 class CVendraDlg final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr const char* kProductText = "Kestrune 1.1.9 beta ";
+    static constexpr const char* kProductText = BuildInfo::kProductText;
 
     explicit CVendraDlg(UiDispatcher& dispatcher, QWidget* parent = nullptr);
     ~CVendraDlg() override;
@@ -65,12 +70,18 @@ public:
     void RefreshAccountList();
     void SetAccountStatus(uint32_t uin, const QString& text);
     void LogoutAccount();
+    // The selected rows' accounts (several can be selected), in list order.
+    std::vector<CVendraWrapDlg*> SelectedPanels() const;
+    // Logs each account out after its own confirmation.
+    void LogoutAccounts(const std::vector<uint32_t>& uins);
     void OpenSettings();
     // "打开游戏" for the shown account.
     void OpenGameWindow(GamePlatform platform);
     // Tests see the game window's address instead of the window.
     void SetGameWindow(GameWindowShow show) { game_window_ = std::move(show); }
     void RunClockTick();
+    // "关于 Vendra": version, build date, licence and the program's folders.
+    void ShowAbout();
     void AddTrayIcon();
     // Ends the program without asking (a failed start, a cancelled first
     // login, a stop signal); every scan ends first.
@@ -106,6 +117,10 @@ protected:
 
 private:
     void BuildMenu();
+    void ShowAccountMenu(const QPoint& at);
+    void BuildTrayMenu();
+    void RefreshTrayTip();
+    void ShowRowLook(QTreeWidgetItem& row, uint32_t uin, const QString& status);
     QWidget* BuildLeftColumn();
     void OnAccountClicked();
     void ShowScanNotice(uint32_t uin, const QString& text);
@@ -117,6 +132,7 @@ private:
     void ShowNotice(const QUrl& url);
 
     UiDispatcher& dispatcher_;
+    UiCalls calls_; // the version check's answer; dropped once the window is gone
     AccountContext context_;
     CGameConfig* config_ = nullptr;
     LoginPrompt login_prompt_;
@@ -129,6 +145,10 @@ private:
     QStackedWidget* panels_area_ = nullptr;
     QLabel* run_clock_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QMenu* tray_menu_ = nullptr;
+    // Accounts whose scan ended or paused by itself, until they start again.
+    std::set<uint32_t> stopped_by_itself_;
+    WindowMemory memory_;
     QTimer run_timer_;
     QTimer login_timer_;
     int run_seconds_ = 0;

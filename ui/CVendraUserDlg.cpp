@@ -8,6 +8,7 @@
 #include <MsePacket.pb.h>
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include <map>
@@ -47,7 +48,11 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(stores_, 1);
+    // The six stores always show whole; the shelves take the rest.
+    stores_->setFixedHeight(stores_->horizontalHeader()->sizeHint().height() +
+                            kStores * stores_->verticalHeader()->defaultSectionSize() + 2 * stores_->frameWidth());
+    stores_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(stores_);
     layout->addWidget(shelves_, 1);
 }
 

@@ -14,11 +14,20 @@
 
 #include <MsePacket.pb.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -36,8 +45,9 @@ QLabel* PlainLabel(const std::string& text)
 
 CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent)
-    : QWidget(parent), uin_(uin), dispatcher_(dispatcher)
+    : QWidget(parent), uin_(uin), calls_(dispatcher)
 {
+    log_folder_ = (std::filesystem::path(context.work_dir) / "logs" / std::to_string(uin)).string();
     BuildPages(context);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +55,7 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
     layout->addWidget(BuildButtons());
     layout->addWidget(BuildStats());
     layout->addWidget(BuildLog(), 2);
-    connect(&dispatcher_, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
+    connect(&dispatcher, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
 
     runner_ = std::make_unique<CAccountRunner>(context, uin, skey, settings, *this);
     tabs_->Show();
@@ -56,9 +66,7 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
 
 CVendraWrapDlg::~CVendraWrapDlg()
 {
-    user_stop_ = true;
     runner_.reset();
-    *alive_ = false;
 }
 
 void CVendraWrapDlg::BuildPages(const AccountContext& context)
@@ -76,7 +84,7 @@ void CVendraWrapDlg::BuildPages(const AccountContext& context)
     tabs_->AddPage(pages_.friends, QString::fromUtf8("好友列表"));
     tabs_->AddPage(pages_.events, QString::fromUtf8("事件列表"));
     tabs_->AddPage(pages_.queue, QString::fromUtf8("升级队列"));
-    bridge_ = std::make_unique<AccountPagesBridge>(dispatcher_, pages_, alive_);
+    bridge_ = std::make_unique<AccountPagesBridge>(calls_, pages_);
 }
 
 QWidget* CVendraWrapDlg::BuildButtons()
@@ -94,10 +102,7 @@ QWidget* CVendraWrapDlg::BuildButtons()
                              static_cast<QWidget*>(auto_connect_)})
         layout->addWidget(control);
     layout->addStretch(1);
-    connect(start_, &QPushButton::clicked, this, [this] {
-        user_stop_ = false;
-        runner_->ToggleScan();
-    });
+    connect(start_, &QPushButton::clicked, this, [this] { runner_->ToggleScan(); });
     connect(stop_, &QPushButton::clicked, this, &CVendraWrapDlg::StopScan);
     return row;
 }
@@ -139,9 +144,56 @@ QWidget* CVendraWrapDlg::BuildLog()
     log_view_->setWordWrap(false);
     log_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    log_view_->setTabKeyNavigation(false);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(log_box_))->addWidget(log_view_);
+    KeepLogAnchor();
+    AddLogCommands();
     return log_box_;
+}
+
+void CVendraWrapDlg::KeepLogAnchor()
+{
+    // New lines arrive at the top. A reader who scrolled down to older lines
+    // keeps them under the eye; one at the top sees the newest come in.
+    connect(log_model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { log_anchor_ = log_view_->verticalScrollBar()->value(); });
+    connect(log_model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (log_anchor_ == 0)
+            return;
+        // Rows are all of one height, so the lines above move by arithmetic.
+        const int step = log_view_->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                             ? 1
+                             : log_view_->verticalHeader()->defaultSectionSize();
+        log_view_->verticalScrollBar()->setValue(log_anchor_ + (last - first + 1) * step);
+    });
+}
+
+void CVendraWrapDlg::AddLogCommands()
+{
+    auto* copy = new QAction(QString::fromUtf8("复制"), log_view_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &CVendraWrapDlg::CopySelectedLog);
+    auto* folder = new QAction(QString::fromUtf8("打开日志文件夹"), log_view_);
+    connect(folder, &QAction::triggered, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log_folder_)));
+    });
+    log_view_->addAction(copy);
+    log_view_->addAction(folder);
+    log_view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    log_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void CVendraWrapDlg::CopySelectedLog()
+{
+    QModelIndexList rows = log_view_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    for (const QModelIndex& row : rows)
+        lines << row.data(Qt::DisplayRole).toString();
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CVendraWrapDlg::PlaceClearLink()
@@ -172,61 +224,47 @@ void CVendraWrapDlg::showEvent(QShowEvent* event)
 
 void CVendraWrapDlg::StopScan()
 {
-    user_stop_ = true;
     runner_->StopScan();
 }
 
 void CVendraWrapDlg::RequestStop()
 {
-    user_stop_ = true;
     runner_->RequestStop();
-}
-
-void CVendraWrapDlg::Post(std::function<void()> call)
-{
-    dispatcher_.Post([alive = std::shared_ptr<const bool>(alive_), call = std::move(call)] {
-        if (*alive)
-            call();
-    });
 }
 
 void CVendraWrapDlg::AppendLog(const std::string& line)
 {
-    Post([this, line] { log_model_->Append(line); });
+    calls_.Post([this, line] { log_model_->Append(line); });
 }
 
 void CVendraWrapDlg::ShowStatus(const std::string& text)
 {
-    // The automation's own pause and a scan that ended without the user's
-    // stop come from the engine's thread; the user's presses from this one.
-    const bool byItself = !UiDispatcher::OnUiThread() &&
-                          ((text == "扫描结束" && !user_stop_) || text == "暂停扫描");
-    Post([this, text, byItself] {
-        const QString shown = QString::fromStdString(text);
-        emit StatusShown(uin_, shown);
-        if (byItself)
-            emit ScanNotice(uin_, shown);
-    });
+    calls_.Post([this, text] { emit StatusShown(uin_, QString::fromStdString(text)); });
+}
+
+void CVendraWrapDlg::TellScanStoppedByItself(const std::string& status)
+{
+    calls_.Post([this, status] { emit ScanNotice(uin_, QString::fromStdString(status)); });
 }
 
 void CVendraWrapDlg::OfferLogin()
 {
-    Post([this] { emit LoginOffered(uin_); });
+    calls_.Post([this] { emit LoginOffered(uin_); });
 }
 
 void CVendraWrapDlg::SetStartCaption(const std::string& caption)
 {
-    Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
+    calls_.Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
 }
 
 void CVendraWrapDlg::EnableStop(bool enabled)
 {
-    Post([this, enabled] { stop_->setEnabled(enabled); });
+    calls_.Post([this, enabled] { stop_->setEnabled(enabled); });
 }
 
 void CVendraWrapDlg::ShowStats(const StatsTexts& texts)
 {
-    Post([this, texts] {
+    calls_.Post([this, texts] {
         gold_->setText(QString::fromStdString(texts.gold));
         exp_->setText(QString::fromStdString(texts.exp));
         welcome_->setText(QString::fromStdString(texts.welcome));
@@ -242,7 +280,7 @@ StatsTexts CVendraWrapDlg::ShownStats() const
 
 void CVendraWrapDlg::ShowFirstUseSettings(AccountSettings& settings)
 {
-    dispatcher_.CallBlocking([&] {
+    calls_.Dispatcher().CallBlocking([&] {
         if (settings_prompt_)
             settings_prompt_(settings);
     });

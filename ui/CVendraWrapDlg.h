@@ -7,6 +7,7 @@
 
 #include "logic/AccountView.h"
 #include "ui/AccountPagesBridge.h"
+#include "ui/UiDispatcher.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +24,6 @@
 class CAccountRunner;
 class CTabSheet;
 class LogListModel;
-class UiDispatcher;
 struct AccountContext;
 struct AccountSettings;
 
@@ -41,6 +40,7 @@ public:
 
     uint32_t Uin() const { return uin_; }
     CAccountRunner& Runner() { return *runner_; }
+    const CAccountRunner& Runner() const { return *runner_; }
     void SetSettingsPrompt(SettingsPrompt prompt) { settings_prompt_ = std::move(prompt); }
     // "停止扫描" as pressed; returns once the scan has ended.
     void StopScan();
@@ -56,14 +56,18 @@ public:
     IAccountPages& Pages() override { return *bridge_; }
     void ShowFirstUseSettings(AccountSettings& settings) override;
     void OfferLogin() override;
+    void TellScanStoppedByItself(const std::string& status) override;
 
     // The controls, for the main window and the tests.
     QPushButton* StartButton() const { return start_; }
     QPushButton* StopButton() const { return stop_; }
     QCheckBox* AutoConnectBox() const { return auto_connect_; }
     QLabel* ClearLogLink() const { return clear_log_; }
+    QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
     CTabSheet* Tabs() const { return tabs_; }
+    // logs/<uin>/ below the program's folder.
+    const std::string& LogFolder() const { return log_folder_; }
     const AccountPageSet& PageSet() const { return pages_; }
     // Gold, experience, praise and welcomes, as shown.
     StatsTexts ShownStats() const;
@@ -87,17 +91,16 @@ private:
     QWidget* BuildStats();
     QWidget* BuildLog();
     void BuildPages(const AccountContext& context);
-    // Queues call to the UI thread; it is dropped when the panel went meanwhile.
-    void Post(std::function<void()> call);
     void PlaceClearLink();
+    void KeepLogAnchor();
+    // Ctrl+C and the context menu's "复制" and "打开日志文件夹".
+    void AddLogCommands();
+    void CopySelectedLog();
 
     const uint32_t uin_;
-    UiDispatcher& dispatcher_;
-    const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Calls queued to the UI thread; dropped when the panel went meanwhile.
+    UiCalls calls_;
     SettingsPrompt settings_prompt_;
-    // Set while the user stops the scan, so that its end is not told as one
-    // that came by itself.
-    std::atomic<bool> user_stop_{false};
 
     CTabSheet* tabs_ = nullptr;
     AccountPageSet pages_;
@@ -114,5 +117,7 @@ private:
     QLabel* clear_log_ = nullptr;
     QTableView* log_view_ = nullptr;
     LogListModel* log_model_ = nullptr;
+    int log_anchor_ = 0;
+    std::string log_folder_;
     std::unique_ptr<CAccountRunner> runner_; // last: its threads call the rest
 };

@@ -1,6 +1,7 @@
 #include "ui/NoticePage.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -18,6 +19,11 @@ QWidget* MakeNoticePage(const QUrl& url, QWidget* parent)
 void PrepareNoticeBrowser()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The browser's start-up report and Chromium's own error lines are for
+    // its developers; standard error is kept for what the user should read.
+    // A user's own QT_LOGGING_RULES or Chromium flags still win.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3", 0);
     if (geteuid() != 0 || std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr)
         return;
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);

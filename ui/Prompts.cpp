@@ -1,13 +1,45 @@
 #include "ui/Prompts.h"
 
+#include "ui/DialogFrame.h"
+
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+
+// What a window manager's title bar spends beside the title: the icon and
+// the close, minimise and maximise buttons.
+constexpr int kTitleBarChrome = 140;
 
 Prompts::Answerer& Override()
 {
     static Prompts::Answerer answerer;
     return answerer;
+}
+
+// A short text would make the box narrower than its own title, which the
+// title bar then cuts to "温…".
+void WidenForTitle(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarChrome;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlags(DialogFlags());
+    WidenForTitle(box, title);
+    return box.exec();
 }
 
 void ShowOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -16,9 +48,7 @@ void ShowOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, co
         Override()(title, text);
         return;
     }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(parent, icon, title, text, QMessageBox::Ok);
 }
 
 } // namespace
@@ -30,7 +60,12 @@ void Prompts::SetAnswerer(Answerer answerer)
 
 void Prompts::Inform(QWidget* parent, const QString& title, const QString& text)
 {
-    ShowOkBox(parent, QMessageBox::NoIcon, title, text);
+    ShowOkBox(parent, QMessageBox::Information, title, text);
+}
+
+void Prompts::Warn(QWidget* parent, const QString& title, const QString& text)
+{
+    ShowOkBox(parent, QMessageBox::Warning, title, text);
 }
 
 void Prompts::Error(QWidget* parent, const QString& title, const QString& text)
@@ -42,7 +77,6 @@ bool Prompts::Ask(QWidget* parent, const QString& title, const QString& text)
 {
     if (Override())
         return Override()(title, text);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return ShowBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }

@@ -12,8 +12,10 @@ namespace Prompts {
 
 constexpr const char* kTitle = "温馨提示";
 
-// An OK box.
+// An OK box with the information icon.
 void Inform(QWidget* parent, const QString& title, const QString& text);
+// An OK box with the warning icon: something the user asked for cannot be done.
+void Warn(QWidget* parent, const QString& title, const QString& text);
 // An OK box with the error icon.
 void Error(QWidget* parent, const QString& title, const QString& text);
 // A Yes/No box with the question icon; true for Yes.

@@ -11,8 +11,12 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows move within the list.
+    list->setTabKeyNavigation(false);
     list->horizontalHeader()->setSectionsMovable(true);
     list->horizontalHeader()->setHighlightSections(false);
+    // The last column takes what the others leave, so no blank strip stays.
+    list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     int column = 0;
     for (const ReportColumn& wanted : columns) {

@@ -3,6 +3,8 @@
 // update archive lies. Read at every start; an update is offered only when
 // the file names a newer version with an archive the program can take.
 
+#include "base/BuildInfo.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@ struct Endpoint;
 
 struct VersionInfo {
     // The version of this build.
-    static constexpr int kThisVersion = 19;
+    static constexpr int kThisVersion = BuildInfo::kReleaseNumber;
     // The largest archive the program takes: it is held whole in memory
     // while its signature is checked.
     static constexpr int32_t kMaxUpdateSize = 64 * 1024 * 1024;

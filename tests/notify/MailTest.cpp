@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,9 +85,18 @@ public:
         close(in[0]);
         close(out[1]);
         stdin_ = in[1];
-        char ready[64] = {};
-        ready_ = read(out[0], ready, sizeof ready - 1) > 0 && std::string(ready).rfind("ready", 0) == 0;
-        close(out[0]);
+        stdout_ = out[0];
+        std::string said;
+        char piece[64];
+        for (ssize_t n = 0; said.find('\n') == std::string::npos;) {
+            n = read(stdout_, piece, sizeof piece);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            said.append(piece, static_cast<size_t>(n));
+        }
+        ready_ = said.rfind("ready", 0) == 0;
     }
     ~SmtpPeer()
     {
@@ -94,23 +104,30 @@ public:
             close(stdin_);
         if (pid_ > 0)
             waitpid(pid_, nullptr, 0);
+        if (stdout_ >= 0)
+            close(stdout_);
     }
     bool Ready() const { return ready_; }
     std::string Url(const char* scheme) const { return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_); }
     std::string Cert() const { return dir_.File("cert.pem"); }
-    std::string Mail(int n) const
+    std::string Mail(int n) const { return Text("mail/mail-" + std::to_string(n) + ".eml"); }
+    // What the server said of its sessions, for a failure's message.
+    std::string Log() const { return Text("peer.log"); }
+
+private:
+    std::string Text(const std::string& name) const
     {
-        std::ifstream in(dir_.File("mail/mail-" + std::to_string(n) + ".eml"));
+        std::ifstream in(dir_.File(name));
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
-private:
     TempDir dir_;
     int port_;
     pid_t pid_ = -1;
     int stdin_ = -1;
+    int stdout_ = -1;
     bool ready_ = false;
 };
 
@@ -145,7 +162,7 @@ TEST(Mail, EveryWayToTheServerDeliversTheMessage)
         ASSERT_TRUE(peer.Ready()) << c.tls;
         std::string error;
         ASSERT_EQ(MailChannel(To(peer, c.scheme, c.starttls, c.login)).Send(kExpired, error), 0)
-            << c.tls << ": " << error;
+            << c.tls << ": " << error << "\n" << peer.Log();
         const std::string mail = peer.Mail(1);
         EXPECT_NE(mail.find("X-Envelope-To: owner@example.test,second@example.test"), std::string::npos) << mail;
         EXPECT_NE(mail.find("Subject: =?UTF-8?B?"), std::string::npos) << mail;

@@ -212,6 +212,27 @@ private slots:
         QCOMPARE(config->account_settings.at(kSaved2).rescan_interval, 33);
     }
 
+    void clearingTheLastLoginFilledInRemovesItsEntryToo()
+    {
+        // Neither chosen nor typed: the number came from the last login.
+        SaveTwoLogins();
+        auto dialog = Open();
+        QTRY_VERIFY(!dialog->Busy());
+        QCOMPARE(dialog->UinBox()->currentText(), QString::number(kSaved1));
+        emit dialog->ClearLink()->linkActivated(QStringLiteral("#"));
+        QCOMPARE(dialog->UinBox()->count(), 1);
+        QCOMPARE(dialog->UinBox()->itemText(0), QString::number(kSaved2));
+        QCOMPARE(config->saved_accounts.count(kSaved1), size_t(0));
+    }
+
+    void theNumberBoxTakesDigitsOnly()
+    {
+        auto dialog = Open();
+        QTRY_VERIFY(!dialog->Busy());
+        Type(*dialog, QStringLiteral("4a0b0c00004"));
+        QCOMPARE(dialog->UinBox()->currentText(), QStringLiteral("40000004"));
+    }
+
     void cancelWithoutChangesLeavesConfigByteForByte()
     {
         SaveTwoLogins();

@@ -221,8 +221,8 @@ private slots:
         for (QWidget* page : {static_cast<QWidget*>(pages.user), static_cast<QWidget*>(pages.boss),
                               static_cast<QWidget*>(pages.bag), static_cast<QWidget*>(pages.friends)})
             QVERIFY(tabs.AddPage(page, QStringLiteral("p")));
-        auto alive = std::make_shared<bool>(true);
-        AccountPagesBridge bridge(dispatcher, pages, alive);
+        auto calls = std::make_unique<UiCalls>(dispatcher);
+        AccountPagesBridge bridge(*calls, pages);
         std::thread engine([&bridge] {
             MseBagInfo bag;
             BagItem* item = bag.add_goods();
@@ -240,8 +240,8 @@ private slots:
         QCOMPARE(Cell(pages.bag->List(), 0, 2), QStringLiteral("12"));
         QCOMPARE(Cell(pages.friends->List(), 0, 1), Utf8("好?友"));
         // Pages that went away take no more updates.
-        *alive = false;
-        bridge.ShowBag(MseBagInfo());
+        std::thread([&bridge] { bridge.ShowBag(MseBagInfo()); }).join();
+        calls.reset();
         Drain(dispatcher);
         QCOMPARE(pages.bag->List()->rowCount(), 1);
         delete pages.events;

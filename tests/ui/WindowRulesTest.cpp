@@ -6,11 +6,16 @@
 
 #include "config/CGameConfig.h"
 #include "startup/StartupData.h"
+#include "ui/AccountCommands.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
+#include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QScrollBar>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -24,6 +29,15 @@ namespace {
 QString Row(const CVendraDlg& window, int row, int column)
 {
     return window.AccountList()->topLevelItem(row)->text(column);
+}
+
+// The menu bar's action of that text, wherever it sits.
+QAction* MenuAction(QMainWindow& window, const char* text)
+{
+    for (QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->text() == QString::fromUtf8(text))
+            return action;
+    return nullptr;
 }
 
 QStringList LogRows(CVendraWrapDlg& panel)
@@ -90,7 +104,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
         QVERIFY(first->isHidden());
 
-        window->AccountList()->topLevelItem(1)->setSelected(true);
+        // The shown account's row is the selected one.
+        QVERIFY(window->AccountList()->topLevelItem(0)->isSelected());
+        window->AccountList()->setCurrentItem(window->AccountList()->topLevelItem(1));
         QCOMPARE(window->windowTitle(), QStringLiteral("30000002 - Kestrune 1.1.9 beta "));
         QCOMPARE(window->Registry().CurrentPanel(), first);
         QVERIFY(!first->isHidden());
@@ -140,9 +156,13 @@ private slots:
         QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
         QCOMPARE(window->Registry().CurrentUin(), 30000001u);
         QCOMPARE(window->windowTitle(), QStringLiteral("30000001 - Kestrune 1.1.9 beta "));
+        // The remaining account's row is selected, as it is the one shown.
+        QVERIFY(window->AccountList()->topLevelItem(0)->isSelected());
 
         window->LogoutButton()->click();
         QVERIFY(window->Registry().Empty());
+        // No account shown: the title names none.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune 1.1.9 beta "));
         QCOMPARE(window->Registry().CurrentUin(), 0u);
         QCOMPARE(window->Registry().CurrentPanel(), nullptr);
         // The login opens 10 ms later; cancelled, the window stays empty.
@@ -168,6 +188,147 @@ private slots:
         Add(30000001);
         window->LogoutButton()->click();
         QCOMPARE(window->AccountList()->topLevelItemCount(), 1);
+    }
+
+    void tabLeavesAListInsteadOfWalkingItsCells()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableWidget* stores = panel->PageSet().user->StoreList();
+        stores->setFocus();
+        stores->setCurrentCell(0, 0);
+        QTest::keyClick(stores, Qt::Key_Tab);
+        // The focus went on and the store chosen stayed the same.
+        QVERIFY(!stores->hasFocus());
+        QCOMPARE(stores->currentRow(), 0);
+        QCOMPARE(stores->currentColumn(), 0);
+    }
+
+    void commandsForAllAccountsAndForTheSelectedOnes()
+    {
+        // Added out of order: 30000003, 30000001, 30000002.
+        std::vector<CVendraWrapDlg*> panels{Add(30000003), Add(30000001), Add(30000002)};
+        window->AddTrayIcon();
+        const auto states = [&panels] {
+            std::vector<EngineRunState> seen;
+            for (CVendraWrapDlg* panel : panels)
+                seen.push_back(panel->Runner().RunState());
+            return seen;
+        };
+        using S = EngineRunState;
+        MenuAction(*window, "全部开始")->trigger();
+        QTRY_VERIFY(states() == std::vector<S>(3, S::Running));
+
+        // Two rows of three selected: the list sorts them by number.
+        QTreeWidget* list = window->AccountList();
+        list->clearSelection();
+        list->topLevelItem(0)->setSelected(true); // 30000001
+        list->topLevelItem(2)->setSelected(true); // 30000003
+        QCOMPARE(window->SelectedPanels().size(), size_t(2));
+        ApplyScanCommand(window->SelectedPanels(), ScanCommand::Pause);
+        QCOMPARE(states(), (std::vector<S>{S::Paused, S::Paused, S::Running}));
+        Drain(*dispatcher);
+        QCOMPARE(window->Tray()->toolTip(), QString::fromUtf8("Kestrune 1.1.9 beta\n扫描中 1，暂停 2，停止 0"));
+        // A paused scan is not paused again: the command fits the running one only.
+        MenuAction(*window, "全部暂停")->trigger();
+        QCOMPARE(states(), std::vector<S>(3, S::Paused));
+        // Start resumes the paused ones.
+        ApplyScanCommand(window->SelectedPanels(), ScanCommand::Start);
+        QCOMPARE(states(), (std::vector<S>{S::Running, S::Running, S::Paused}));
+
+        keys->Release();
+        MenuAction(*window, "全部停止")->trigger();
+        QCOMPARE(states(), std::vector<S>(3, S::Stopped));
+        Drain(*dispatcher);
+        QCOMPARE(window->Tray()->toolTip(), QString::fromUtf8("Kestrune 1.1.9 beta\n扫描中 0，暂停 0，停止 3"));
+        for (int row = 0; row < 3; ++row)
+            QTRY_COMPARE(Row(*window, row, 1), QString::fromUtf8("扫描结束"));
+    }
+
+    void aScanThatEndedByItselfStandsOutInTheList()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        Add(30000002);
+        panel->StartButton()->click();
+        std::thread engine([panel] { panel->Runner().ToggleScan(); }); // the automation's own pause
+        engine.join();
+        Drain(*dispatcher);
+        const QTreeWidgetItem* failing = window->AccountList()->topLevelItem(0);
+        const QTreeWidgetItem* waiting = window->AccountList()->topLevelItem(1);
+        QVERIFY(failing->icon(1).pixmap(12).toImage() != waiting->icon(1).pixmap(12).toImage());
+        QVERIFY(failing->toolTip(1).endsWith(QString::fromUtf8("暂停扫描")));
+    }
+
+    void theSixStoresShowWholeAtTheDefaultSize()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableWidget* stores = panel->PageSet().user->StoreList();
+        QCOMPARE(stores->rowCount(), 6);
+        const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
+        QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
+    }
+
+    void sizeColumnsAndTabAreKeptAcrossRestarts()
+    {
+        CVendraWrapDlg* panel = Add(30000009);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(1111, 777);
+        window->AccountList()->setColumnWidth(1, 190);
+        panel->Tabs()->setCurrentIndex(2);
+        keys->Release();
+        window->EndWithoutAsking();
+
+        CVendraDlg again(*dispatcher);
+        again.Attach(HeldContext(*keys, *dir), *config, QUrl());
+        QCOMPARE(again.size(), QSize(1111, 777));
+        QCOMPARE(again.AccountList()->columnWidth(1), 190);
+        QCOMPARE(again.AddAccount(30000009, "skey")->Tabs()->currentIndex(), 2);
+        // An account never seen opens on its first page.
+        config->GetSettings(30000002).first_time = 0;
+        QCOMPARE(again.AddAccount(30000002, "skey")->Tabs()->currentIndex(), 0);
+        again.EndWithoutAsking();
+    }
+
+    void aReaderOfOlderLinesKeepsThemAndCanCopyThem()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 0; i < 200; ++i)
+            panel->Runner().AppendLog("line " + std::to_string(i));
+        Drain(*dispatcher);
+        QCoreApplication::processEvents(); // the view lays the rows out
+        QScrollBar* bar = panel->LogView()->verticalScrollBar();
+        bar->setValue(50);
+        QCOMPARE(bar->value(), 50);
+        const QString read = panel->LogView()->indexAt(QPoint(5, 5)).data().toString();
+        for (int i = 0; i < 3; ++i)
+            panel->Runner().AppendLog("newer");
+        Drain(*dispatcher);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->LogView()->indexAt(QPoint(5, 5)).data().toString(), read);
+        // At the top the newest lines come into view.
+        bar->setValue(0);
+        panel->Runner().AppendLog("newest");
+        Drain(*dispatcher);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(panel->LogView()->indexAt(QPoint(5, 5)).data().toString().endsWith(QStringLiteral("newest")));
+
+        panel->LogView()->setFocus();
+        panel->LogView()->selectionModel()->select(panel->LogModel().index(0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        panel->LogView()->selectionModel()->select(panel->LogModel().index(1),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(panel->LogView(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(copied.size(), 2);
+        QVERIFY(copied[0].endsWith(QStringLiteral("newest")));
+        QVERIFY(copied[1].endsWith(QStringLiteral("newer")));
     }
 
     void runClock_data()

@@ -3,6 +3,7 @@
 #include "ui/NoticePage.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 int RunUpdateRulesTest(int argc, char** argv);
 int RunWindowRulesTest(int argc, char** argv);
@@ -10,10 +11,14 @@ int RunPageRulesTest(int argc, char** argv);
 int RunLoginDialogTest(int argc, char** argv);
 int RunSettingsDialogTest(int argc, char** argv);
 int RunGameWindowTest(int argc, char** argv);
+int RunDispatcherTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the window remembers goes to a folder of the run's, not the user's.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     // The game window's and the update's pages load in a browser as the program's do.
     PrepareNoticeBrowser();
     QApplication app(argc, argv);
@@ -21,5 +26,5 @@ int main(int argc, char** argv)
     // ended program has quit yet.
     const int update = RunUpdateRulesTest(argc, argv);
     return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
-           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv);
+           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv) | RunDispatcherTest(argc, argv);
 }
