@@ -2,8 +2,6 @@
 
 #include <sodium.h>
 
-#include <ctime>
-
 namespace {
 
 std::string Base64(const std::string& bytes)
@@ -25,16 +23,6 @@ std::string Base64Lines(const std::string& bytes)
     return lines;
 }
 
-std::string MailDate(int64_t wallMs)
-{
-    const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64] = {};
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
-    return text;
-}
-
 } // namespace
 
 std::string MailChannel::Message(const Settings& settings, const Notice& notice)
@@ -46,7 +34,7 @@ std::string MailChannel::Message(const Settings& settings, const Notice& notice)
     return "From: Kestrune <" + settings.from + ">\r\n"
            "To: " + to + "\r\n"
            "Subject: =?UTF-8?B?" + Base64("Kestrune：" + line) + "?=\r\n"
-           "Date: " + MailDate(notice.wall_ms) + "\r\n"
+           "Date: " + UtcText(notice.wall_ms, "%a, %d %b %Y %H:%M:%S +0000") + "\r\n"
            "MIME-Version: 1.0\r\n"
            "Content-Type: text/plain; charset=UTF-8\r\n"
            "Content-Transfer-Encoding: base64\r\n"

@@ -1,6 +1,7 @@
 #include "notify/Notice.h"
 
 #include <array>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -46,4 +47,14 @@ std::string NoticeLine(const Notice& notice)
     if (!notice.player.empty())
         line += "（" + notice.player + "）";
     return line + "：" + notice.text;
+}
+
+std::string UtcText(int64_t wallMs, const char* format)
+{
+    const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64] = {};
+    std::strftime(text, sizeof text, format, &utc);
+    return text;
 }

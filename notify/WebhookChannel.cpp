@@ -2,22 +2,7 @@
 
 #include <json/json.h>
 
-#include <ctime>
 #include <memory>
-
-namespace {
-
-std::string IsoTime(int64_t wallMs)
-{
-    const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-} // namespace
 
 std::string WebhookChannel::JsonBody(const Notice& notice)
 {
@@ -26,7 +11,7 @@ std::string WebhookChannel::JsonBody(const Notice& notice)
     body["uin"] = notice.uin;
     body["player"] = notice.player;
     body["text"] = NoticeLine(notice);
-    body["time"] = IsoTime(notice.wall_ms);
+    body["time"] = UtcText(notice.wall_ms, "%Y-%m-%dT%H:%M:%SZ");
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
