@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <ctime>
+
 namespace {
 
 std::string Base64(const std::string& bytes)
@@ -23,6 +25,19 @@ std::string Base64Lines(const std::string& bytes)
     return lines;
 }
 
+// "Thu, 18 Dec 2025 13:45:00 +0000", in English whatever the locale.
+std::string MailDate(int64_t wallMs)
+{
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t seconds = static_cast<std::time_t>(wallMs / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    return std::string(kDays[utc.tm_wday]) + ", " + UtcText(wallMs, "%d ") + kMonths[utc.tm_mon] +
+           UtcText(wallMs, " %Y %H:%M:%S +0000");
+}
+
 } // namespace
 
 std::string MailChannel::Message(const Settings& settings, const Notice& notice)
@@ -34,7 +49,7 @@ std::string MailChannel::Message(const Settings& settings, const Notice& notice)
     return "From: Kestrune <" + settings.from + ">\r\n"
            "To: " + to + "\r\n"
            "Subject: =?UTF-8?B?" + Base64("Kestrune：" + line) + "?=\r\n"
-           "Date: " + UtcText(notice.wall_ms, "%a, %d %b %Y %H:%M:%S +0000") + "\r\n"
+           "Date: " + MailDate(notice.wall_ms) + "\r\n"
            "MIME-Version: 1.0\r\n"
            "Content-Type: text/plain; charset=UTF-8\r\n"
            "Content-Transfer-Encoding: base64\r\n"

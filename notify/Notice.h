@@ -42,5 +42,6 @@ std::optional<NoticeKind> KindNamed(std::string_view name);
 // "QQ 20260001（水果妹）：text", or the text alone for the program.
 std::string NoticeLine(const Notice& notice);
 
-// The wall time in UTC, in a strftime format.
+// The wall time in UTC, in a strftime format of numbers only (names of days
+// and months follow the process's locale, which the window sets).
 std::string UtcText(int64_t wallMs, const char* format);
