@@ -5,8 +5,8 @@ int SqliteDb::Open(const std::string& path, int flags)
     Close();
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        // The handle exists even when the open failed; keep it until the
-        // caller has read the error, which Close then drops.
+        // SQLite makes a handle even when the open fails: it holds the
+        // error for Error() until Close or the next Open drops it.
         return rc;
     }
     // Writers of the two connections (the writer's and the reader's) wait

@@ -24,8 +24,7 @@ public:
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
-    // SQLITE_OK, or the error with Error() saying why; the handle is closed
-    // again after a failure.
+    // SQLITE_OK, or the error with Error() saying why.
     int Open(const std::string& path, int flags);
     void Close();
     // Runs statements without results. SQLITE_OK or the error.
