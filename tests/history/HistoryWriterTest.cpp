@@ -95,8 +95,14 @@ TEST(HistoryWriter, AFullDiskIsSaidOnceAndTheRoundsWaitInABoundedQueue)
     const auto lines = reports.Taken();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("full"), std::string::npos) << lines[0];
-    // 500 added, 300 kept waiting.
-    EXPECT_EQ(writer.Dropped(), 200u);
+    // 500 added, 300 kept waiting; the free room of the file's last pages
+    // may have taken the first few.
+    HistoryStore reader;
+    std::string message;
+    ASSERT_TRUE(reader.Open(dir.Path(), message)) << message;
+    const auto written = reader.Rounds(7, 0, NoonDaysAgo(0) + 1000).size();
+    EXPECT_LT(written, 100u);
+    EXPECT_EQ(writer.Dropped() + written, 200u);
 }
 
 TEST(HistoryWriter, AReadOnlyFolderIsSaidOnceAndTheRoundsGoOn)
