@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -31,10 +32,77 @@ bool ParseSpeed(const std::string& text, double& speed)
            speed >= StartupOptions::kMinSpeed && speed <= StartupOptions::kMaxSpeed;
 }
 
+// A calendar day "YYYY-MM-DD" that exists (no 2026-02-30).
+bool ParseDay(const std::string& text)
+{
+    std::tm day {};
+    const char* end = text.size() == 10 ? ::strptime(text.c_str(), "%Y-%m-%d", &day) : nullptr;
+    if (end == nullptr || *end != '\0')
+        return false;
+    std::tm normal = day;
+    normal.tm_isdst = -1;
+    std::mktime(&normal);
+    return normal.tm_mday == day.tm_mday && normal.tm_mon == day.tm_mon;
+}
+
+// The words after `vendra history`.
+std::optional<Options> ParseHistory(int argc, const char* const* argv, std::string& error)
+{
+    Options options;
+    HistoryRequest& request = options.history.emplace();
+    for (int i = 2; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return options;
+        }
+        if (name != "--uin" && name != "--from" && name != "--to" && name != "--per" && name != "--format") {
+            error = "history: unknown option " + name;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            error = "history: " + name + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        if (name == "--uin") {
+            if (!ParseUin(value, request.uin)) {
+                error = "history: --uin " + value + ": a QQ number is a whole number above 10000 and at most 4294967295";
+                return std::nullopt;
+            }
+        } else if (name == "--from" || name == "--to") {
+            if (!ParseDay(value)) {
+                error = "history: " + name + " " + value + ": a day is written YYYY-MM-DD";
+                return std::nullopt;
+            }
+            (name == "--from" ? request.from : request.to) = value;
+        } else if (name == "--per") {
+            if (value != "round" && value != "day") {
+                error = "history: --per " + value + ": round or day";
+                return std::nullopt;
+            }
+            request.perDay = value == "day";
+        } else {
+            if (value != "csv" && value != "table") {
+                error = "history: --format " + value + ": csv or table";
+                return std::nullopt;
+            }
+            request.table = value == "table";
+        }
+    }
+    if (!request.from.empty() && !request.to.empty() && request.to < request.from) {
+        error = "history: --to " + request.to + " is before --from " + request.from;
+        return std::nullopt;
+    }
+    return options;
+}
+
 } // namespace
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error)
 {
+    if (argc > 1 && std::string(argv[1]) == "history")
+        return ParseHistory(argc, argv, error);
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
@@ -74,6 +142,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 std::string UsageText()
 {
     return R"(usage: vendra [--headless] [--uin N]... [--save-password] [--speed X]
+       vendra history [--uin N] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+                      [--per round|day] [--format csv|table]
        vendra --help
 
 Plays the game for one or more QQ accounts. With a display, in the window:
@@ -98,6 +168,16 @@ Options:
               only with the embedded world (world="embedded").
   --help      this text.
 
+History: `vendra history` prints the rounds kept in history.db, without
+the window and without logging in: by default every account's rounds, all
+of them, as CSV (UTF-8, a header line, a row per round).
+  --uin N     only this account's rounds.
+  --from D, --to D  only the rounds that ended on these local days and the
+              days between (YYYY-MM-DD, both included).
+  --per day   a row per day, the rounds of the day added up (of all the
+              accounts together without --uin).
+  --format table  aligned columns for the terminal instead of CSV.
+
 Working folder: the folder the program is started in, normally the build's
 bin/ folder, which holds:
   config.xml               saved accounts, settings and endpoints; with
@@ -108,6 +188,7 @@ bin/ folder, which holds:
                            SpecialGuest.xml
   world.json, accounts.json  the embedded world's stores and login accounts
   logs/<QQ number>/<date>.txt  each account's activity log
+  history.db               what every round of every account earned
   captcha.bmp              a captcha to read, when a login asks for one
   vendra.lock              held while the program runs: a second program
                            in the same folder is refused

@@ -3,6 +3,7 @@
 
 #include "app/HeadlessLogin.h"
 #include "app/HeadlessRun.h"
+#include "app/HistoryCommand.h"
 #include "app/Options.h"
 #include "app/Terminal.h"
 #include "ui/CVendraApp.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
         std::cout << UsageText();
         return 0;
     }
+    if (options->history)
+        return RunHistory(*options->history, std::cout, std::cerr);
     terminal::InstallStopHandler();
     if (options->headless)
         return RunHeadless(*options);

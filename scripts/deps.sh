@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libprotobuf-dev protobuf-compiler libtinyxml-dev libjsoncpp-dev
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libcpp-httplib-dev libasio-dev
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox
   nginx-light minisign python3 python3-aiosmtpd openssl

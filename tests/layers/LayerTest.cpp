@@ -1,7 +1,7 @@
 // Each core folder includes only the folders below it in the README's layer
 // table (base <- config, net, model <- session, login <- logic <- startup;
-// config, net <- update; base, net <- notify; the generated protocol module
-// below model).
+// config, net <- update; base, net <- notify; base <- history; the generated
+// protocol module below model).
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ const std::map<std::string, std::set<std::string>>& Layers()
         table["update"] = {"base", "config", "net"};
         table["login"] = {"base", "config", "net"};
         table["notify"] = {"base", "net"};
+        table["history"] = {"base"};
         table["session"] = {"base", "config", "net", "model", "proto"};
         table["logic"] = table["session"];
         table["logic"].insert({"session", "login"});
