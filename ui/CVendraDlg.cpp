@@ -295,7 +295,7 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     connect(added, &CVendraWrapDlg::OpenGameAsked, this, [this] { OpenGameWindow(GamePlatform::Qzone); });
     // The first-use question edits the account that asks, whichever is shown.
     added->SetSettingsPrompt([this, added](AccountSettings& settings) {
-        RunSettingsDialog(*config_, *added, settings, this);
+        RunSettingsDialog(*config_, *added, registry_, settings, this);
     });
     // An account seen before opens on the tab last chosen for it.
     added->Tabs()->setCurrentIndex(memory_.Tab(uin));
@@ -459,7 +459,7 @@ void CVendraDlg::OpenSettings()
         return;
     }
     AccountSettings settings = panel->Runner().Settings();
-    if (RunSettingsDialog(*config_, *panel, settings, this))
+    if (RunSettingsDialog(*config_, *panel, registry_, settings, this))
         panel->Runner().ApplySettings(settings);
 }
 
