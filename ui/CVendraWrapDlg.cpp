@@ -7,6 +7,7 @@
 #include "ui/CTabSheet.h"
 #include "ui/CUserListDlg.h"
 #include "ui/CVendraUserDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/UiDispatcher.h"
 
@@ -146,7 +147,10 @@ QWidget* CVendraWrapDlg::BuildLog()
     log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     log_view_->setTabKeyNavigation(false);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    (new QVBoxLayout(log_box_))->addWidget(log_view_);
+    find_bar_ = new LogFindBar(*log_view_, *log_model_, log_box_);
+    auto* layout = new QVBoxLayout(log_box_);
+    layout->addWidget(log_view_);
+    layout->addWidget(find_bar_);
     KeepLogAnchor();
     AddLogCommands();
     return log_box_;
@@ -181,6 +185,12 @@ void CVendraWrapDlg::AddLogCommands()
     });
     log_view_->addAction(copy);
     log_view_->addAction(folder);
+    // Ctrl+F from the list or from the bar itself, not from the rest of the panel.
+    auto* find = new QAction(log_box_);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QAction::triggered, find_bar_, &LogFindBar::Open);
+    log_box_->addAction(find);
     log_view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     log_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
