@@ -4,6 +4,7 @@
 #include "ui/AppIcon.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
@@ -72,6 +73,11 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
 
     // Esc asks to end the program, as the close box does.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    // Ctrl+F anywhere in the window searches the shown account's log.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        if (CVendraWrapDlg* panel = registry_.Shown())
+            panel->FindBar()->Open();
+    });
     connect(&run_timer_, &QTimer::timeout, this, &CVendraDlg::RunClockTick);
     run_timer_.start(1000);
     login_timer_.setSingleShot(true);

@@ -185,12 +185,6 @@ void CVendraWrapDlg::AddLogCommands()
     });
     log_view_->addAction(copy);
     log_view_->addAction(folder);
-    // Ctrl+F from the list or from the bar itself, not from the rest of the panel.
-    auto* find = new QAction(log_box_);
-    find->setShortcut(QKeySequence::Find);
-    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QAction::triggered, find_bar_, &LogFindBar::Open);
-    log_box_->addAction(find);
     log_view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     log_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }

@@ -95,7 +95,7 @@ private:
     void BuildPages(const AccountContext& context);
     void PlaceClearLink();
     void KeepLogAnchor();
-    // Ctrl+C and the context menu's "复制" and "打开日志文件夹"; Ctrl+F.
+    // Ctrl+C and the context menu's "复制" and "打开日志文件夹".
     void AddLogCommands();
     void CopySelectedLog();
 
