@@ -14,10 +14,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -63,7 +67,7 @@ bool Offered(int store, int column)
 
 } // namespace
 
-CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent)
+CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent, std::vector<uint32_t> loggedIn)
     : QDialog(parent), config_(config), uin_(uin)
 {
     // A file that cannot be read leaves the values in memory, which are shown.
@@ -72,7 +76,7 @@ CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent)
     setWindowTitle(QStringLiteral("%1 - %2").arg(uin_).arg(Text("设置")));
     auto* columns = new QHBoxLayout;
     columns->addWidget(BuildAutomation(), 4);
-    columns->addWidget(BuildScanAndTycoons(), 3);
+    columns->addWidget(BuildScanAndTycoons(loggedIn), 3);
     save_ = new QPushButton(Text("保存设置"));
     save_->setDefault(true);
     auto* cancel = new QPushButton(Text("取消"));
@@ -135,7 +139,7 @@ QWidget* CSettingDlg::BuildAutomation()
     return group;
 }
 
-QWidget* CSettingDlg::BuildScanAndTycoons()
+QWidget* CSettingDlg::BuildScanAndTycoons(const std::vector<uint32_t>& loggedIn)
 {
     using S = AccountSettings;
     auto* column = new QWidget;
@@ -165,6 +169,7 @@ QWidget* CSettingDlg::BuildScanAndTycoons()
     layout->addLayout(tycoons);
     layout->addWidget(AddBox(&S::auto_boss_ext_award, "自动领取大亨额外收益"));
     layout->addWidget(AddBox(&S::check_auto_help, "自动帮好友清理，领取顾客（次数满自动停止）"));
+    layout->addWidget(BuildOthers(loggedIn));
     layout->addStretch(1);
     connect(boss, &QCheckBox::toggled, this, &CSettingDlg::FollowBoxes);
     return column;
@@ -190,6 +195,41 @@ void CSettingDlg::BuildGrid()
             grid_->setItem(store, column, cell);
         }
     }
+}
+
+QWidget* CSettingDlg::BuildOthers(const std::vector<uint32_t>& loggedIn)
+{
+    // The saved accounts are read after the reload, so a number saved by
+    // another window of the program since is offered too.
+    std::vector<uint32_t> numbers = loggedIn;
+    for (const auto& saved : config_.saved_accounts)
+        numbers.push_back(saved.first);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::erase(numbers, uin_);
+    auto* group = new QGroupBox(Text("同时应用到以下帐号"));
+    auto* layout = new QVBoxLayout(group);
+    others_ = new QListWidget;
+    others_->setMaximumHeight(110);
+    for (uint32_t number : numbers) {
+        const bool in = std::find(loggedIn.begin(), loggedIn.end(), number) != loggedIn.end();
+        auto* row = new QListWidgetItem(in ? Text("%1（已登录）").arg(number) : QString::number(number), others_);
+        row->setData(Qt::UserRole, number);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        row->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(others_);
+    group->setVisible(!numbers.empty());
+    return group;
+}
+
+std::vector<uint32_t> CSettingDlg::CheckedOthers() const
+{
+    std::vector<uint32_t> checked;
+    for (int row = 0; row < others_->count(); ++row)
+        if (others_->item(row)->checkState() == Qt::Checked)
+            checked.push_back(others_->item(row)->data(Qt::UserRole).toUInt());
+    return checked;
 }
 
 QLineEdit* CSettingDlg::Edit(int32_t AccountSettings::*field) const
@@ -282,18 +322,34 @@ bool CSettingDlg::ReadValues(AccountSettings& read)
     return true;
 }
 
+void CSettingDlg::CopyShownValues(const AccountSettings& from, AccountSettings& to) const
+{
+    for (const EditControl& control : edits_)
+        to.*control.field = from.*control.field;
+    for (const ListControl& control : lists_)
+        to.*control.field = from.*control.field;
+    for (const BoxControl& control : boxes_)
+        to.*control.field = from.*control.field;
+    to.low_shelf_first = from.low_shelf_first;
+    to.first_time = from.first_time;
+    to.shelf_type = from.shelf_type;
+    to.vendra_shelf = from.vendra_shelf;
+}
+
 void CSettingDlg::SaveSettings()
 {
     AccountSettings read = settings_;
     if (!ReadValues(read))
         return;
-    AccountSettings& record = config_.GetSettings(uin_);
-    const AccountSettings before = record;
-    record = read;
+    const std::vector<uint32_t> others = CheckedOthers();
+    const std::map<uint32_t, AccountSettings> before = config_.account_settings;
+    config_.GetSettings(uin_) = read;
+    for (uint32_t other : others)
+        CopyShownValues(read, config_.GetSettings(other));
     if (config_.Save() != 0) {
-        // Not saved is not in force either: the record stays as the file has
-        // it, and the dialog stays open for another try or a cancel.
-        record = before;
+        // Not saved is not in force either: the records stay as the file has
+        // them, and the dialog stays open for another try or a cancel.
+        config_.account_settings = before;
         config_.TakeSaveFailure(); // told here, not again on a panel
         Prompts::Error(this, Text(Prompts::kTitle),
                        Text(CGameConfig::kSaveFailedText) + QString::fromStdString(config_.LastError()) +
@@ -301,5 +357,6 @@ void CSettingDlg::SaveSettings()
         return;
     }
     settings_ = read;
+    copied_to_ = others;
     accept();
 }

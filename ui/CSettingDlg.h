@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -29,10 +30,13 @@ public:
     // The four shelf columns of store s are the ones after this column.
     static constexpr int kFirstColumn[AccountSettings::kStores] = {0, 1, 2, 3, 3, 3};
 
-    CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent = nullptr);
+    // loggedIn: the accounts logged in now, offered beside the saved ones.
+    CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent = nullptr, std::vector<uint32_t> loggedIn = {});
 
     // The record as the dialog saved it; the opening values after a cancel.
     const AccountSettings& Settings() const { return settings_; }
+    // The other accounts that took the shown values at the save.
+    const std::vector<uint32_t>& CopiedTo() const { return copied_to_; }
 
     // The controls, for the tests: the edits and lists in the order of their
     // settings in the tables of the dialog (see the .cpp).
@@ -43,6 +47,8 @@ public:
     QRadioButton* HighFirst() const { return high_first_; }
     QTableWidget* Grid() const { return grid_; }
     QPushButton* SaveButton() const { return save_; }
+    // One checkable row per other account, its number in Qt::UserRole.
+    QListWidget* Others() const { return others_; }
 
 private:
     struct EditControl {
@@ -61,8 +67,13 @@ private:
     };
 
     QWidget* BuildAutomation();
-    QWidget* BuildScanAndTycoons();
+    QWidget* BuildScanAndTycoons(const std::vector<uint32_t>& loggedIn);
     void BuildGrid();
+    QWidget* BuildOthers(const std::vector<uint32_t>& loggedIn);
+    std::vector<uint32_t> CheckedOthers() const;
+    // What the dialog shows, from one record into another; the rest of the
+    // record (its number, the values set elsewhere) stays.
+    void CopyShownValues(const AccountSettings& from, AccountSettings& to) const;
     QLineEdit* AddEdit(int32_t AccountSettings::*field, int low = INT32_MIN, int high = INT32_MAX);
     QCheckBox* AddBox(int32_t AccountSettings::*field, const char* text);
     QComboBox* AddList(int32_t AccountSettings::*field, const QStringList& entries);
@@ -83,4 +94,6 @@ private:
     QRadioButton* high_first_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QPushButton* save_ = nullptr;
+    QListWidget* others_ = nullptr;
+    std::vector<uint32_t> copied_to_;
 };

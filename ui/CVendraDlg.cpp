@@ -4,6 +4,7 @@
 #include "ui/AppIcon.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUpdateDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
@@ -72,6 +73,11 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
 
     // Esc asks to end the program, as the close box does.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    // Ctrl+F anywhere in the window searches the shown account's log.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        if (CVendraWrapDlg* panel = registry_.Shown())
+            panel->FindBar()->Open();
+    });
     connect(&run_timer_, &QTimer::timeout, this, &CVendraDlg::RunClockTick);
     run_timer_.start(1000);
     login_timer_.setSingleShot(true);
@@ -295,7 +301,7 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
     connect(added, &CVendraWrapDlg::OpenGameAsked, this, [this] { OpenGameWindow(GamePlatform::Qzone); });
     // The first-use question edits the account that asks, whichever is shown.
     added->SetSettingsPrompt([this, added](AccountSettings& settings) {
-        RunSettingsDialog(*config_, *added, settings, this);
+        RunSettingsDialog(*config_, *added, registry_, settings, this);
     });
     // An account seen before opens on the tab last chosen for it.
     added->Tabs()->setCurrentIndex(memory_.Tab(uin));
@@ -459,7 +465,7 @@ void CVendraDlg::OpenSettings()
         return;
     }
     AccountSettings settings = panel->Runner().Settings();
-    if (RunSettingsDialog(*config_, *panel, settings, this))
+    if (RunSettingsDialog(*config_, *panel, registry_, settings, this))
         panel->Runner().ApplySettings(settings);
 }
 

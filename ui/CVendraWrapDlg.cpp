@@ -7,6 +7,7 @@
 #include "ui/CTabSheet.h"
 #include "ui/CUserListDlg.h"
 #include "ui/CVendraUserDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/UiDispatcher.h"
 
@@ -146,7 +147,10 @@ QWidget* CVendraWrapDlg::BuildLog()
     log_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     log_view_->setTabKeyNavigation(false);
     log_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    (new QVBoxLayout(log_box_))->addWidget(log_view_);
+    find_bar_ = new LogFindBar(*log_view_, *log_model_, log_box_);
+    auto* layout = new QVBoxLayout(log_box_);
+    layout->addWidget(log_view_);
+    layout->addWidget(find_bar_);
     KeepLogAnchor();
     AddLogCommands();
     return log_box_;

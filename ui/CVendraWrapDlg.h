@@ -23,6 +23,7 @@
 
 class CAccountRunner;
 class CTabSheet;
+class LogFindBar;
 class LogListModel;
 struct AccountContext;
 struct AccountSettings;
@@ -65,6 +66,7 @@ public:
     QLabel* ClearLogLink() const { return clear_log_; }
     QTableView* LogView() const { return log_view_; }
     LogListModel& LogModel() const { return *log_model_; }
+    LogFindBar* FindBar() const { return find_bar_; }
     CTabSheet* Tabs() const { return tabs_; }
     // logs/<uin>/ below the program's folder.
     const std::string& LogFolder() const { return log_folder_; }
@@ -117,6 +119,7 @@ private:
     QLabel* clear_log_ = nullptr;
     QTableView* log_view_ = nullptr;
     LogListModel* log_model_ = nullptr;
+    LogFindBar* find_bar_ = nullptr;
     int log_anchor_ = 0;
     std::string log_folder_;
     std::unique_ptr<CAccountRunner> runner_; // last: its threads call the rest

@@ -13,11 +13,13 @@
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
 #include "ui/CVendraWrapDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/UiDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -112,6 +114,14 @@ int main(int argc, char** argv)
     std::printf("process resident growth: %.1f MB = %.2f x the text\n", static_cast<double>(residentGrowth) / 1e6,
                 static_cast<double>(residentGrowth) / static_cast<double>(textBytes));
     std::printf("insertion, engine call to row in the list: %.0f ns a line\n", insertNs);
+
+    // The find bar's worst case: a text no line holds walks every line.
+    panel.FindBar()->Open();
+    clock.restart();
+    panel.FindBar()->Field()->setText(QString::fromUtf8("没有这一行"));
+    std::printf("find bar, a text in no line of the %ld: %.1f ms\n", lines,
+                static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    panel.FindBar()->Close();
 
     // 3: a steady 10,000 lines a second while a 1 ms timer measures how
     // long the UI thread goes without serving it.

@@ -1,6 +1,7 @@
 // The settings dialog: what a fresh account shows, the checks of every
 // number with their messages, the grid and the tycoon lists as saved, and
-// that neither a cancel nor a failed save changes config.xml or the record.
+// that neither a cancel nor a failed save changes config.xml or the record;
+// the shown values copied to other accounts chosen in the list.
 
 #include "UiFixture.h"
 
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr uint32_t kUin = 12345678;
+constexpr uint32_t kLoggedIn = 22222222;
+constexpr uint32_t kSaved = 33333333;
 using S = AccountSettings;
 
 bool Checkable(const QTableWidget& grid, int row, int column)
@@ -92,6 +96,62 @@ private slots:
         QVERIFY(!dialog.Edit(&S::shelf_level_low)->isEnabled());
         dialog.Box(&S::check_auto_boss)->click();
         QVERIFY(dialog.List(&S::boss_shop)->isEnabled());
+        // Alone, there is nobody to copy the settings to.
+        QCOMPARE(dialog.Others()->count(), 0);
+    }
+
+    void theShownValuesGoToTheCheckedAccountsOnly()
+    {
+        config->saved_accounts[kSaved] = "";
+        config->saved_accounts[kUin] = "";
+        AccountSettings& savedRecord = config->GetSettings(kSaved);
+        savedRecord.get_qzone = 0; // not in the dialog: stays the account's own
+        QCOMPARE(config->Save(), 0);
+        CSettingDlg dialog(*config, kUin, nullptr, {kLoggedIn, kUin});
+        QListWidget& others = *dialog.Others();
+        QCOMPARE(others.count(), 2);
+        QCOMPARE(others.item(0)->text(), QString::fromUtf8("22222222（已登录）"));
+        QCOMPARE(others.item(1)->text(), QStringLiteral("33333333"));
+        QCOMPARE(others.item(0)->checkState(), Qt::Unchecked);
+        others.item(1)->setCheckState(Qt::Checked);
+        dialog.Edit(&S::rescan_interval)->setText(QStringLiteral("7"));
+        dialog.Box(&S::check_auto_boss)->click();
+        dialog.Grid()->item(2, 0)->setCheckState(Qt::Unchecked);
+        dialog.SaveButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.CopiedTo() == std::vector<uint32_t>{kSaved});
+        QCOMPARE(config->account_settings.count(kLoggedIn), size_t(0));
+        CGameConfig reread(ConfigPath(), dir->File("key"));
+        QCOMPARE(reread.Load(), 0);
+        const AccountSettings& copied = reread.GetSettings(kSaved);
+        QCOMPARE(copied.uin, kSaved);
+        QCOMPARE(copied.rescan_interval, 7);
+        QCOMPARE(copied.check_auto_boss, 1);
+        QCOMPARE(copied.vendra_shelf[2], 0);
+        QCOMPARE(copied.first_time, 0);
+        QCOMPARE(copied.get_qzone, 0);
+        QCOMPARE(reread.GetSettings(kUin).rescan_interval, 7);
+    }
+
+    void aFailedSaveCopiesToNobody()
+    {
+        config->saved_accounts[kSaved] = "";
+        QCOMPARE(config->Save(), 0);
+        const std::string before = FileBytes(ConfigPath());
+        PromptRecorder prompts;
+        CSettingDlg dialog(*config, kUin, nullptr, {kLoggedIn});
+        const auto records = config->account_settings;
+        dialog.show();
+        for (int row = 0; row < dialog.Others()->count(); ++row)
+            dialog.Others()->item(row)->setCheckState(Qt::Checked);
+        dialog.Edit(&S::rescan_interval)->setText(QStringLiteral("7"));
+        ops->failing = FailingFileOps::Step::Rename;
+        dialog.SaveButton()->click();
+        QCOMPARE(prompts.texts.size(), 1);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.CopiedTo().empty());
+        QCOMPARE(FileBytes(ConfigPath()), before);
+        QVERIFY(config->account_settings == records);
     }
 
     void badNumbersAreToldAndNothingIsSaved_data()

@@ -10,9 +10,13 @@
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
+#include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
+#include "ui/SettingsFlow.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QScrollBar>
 #include <QMenuBar>
@@ -331,6 +335,49 @@ private slots:
         QVERIFY(copied[1].endsWith(QStringLiteral("newer")));
     }
 
+    void theFindBarMarksEveryMatchAndStepsRoundTheList()
+    {
+        CVendraWrapDlg* panel = Add(30000001);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 0; i < 100; ++i)
+            panel->Runner().AppendLog((i % 40 == 10 ? "目标 " : "line ") + std::to_string(i));
+        Drain(*dispatcher);
+        LogFindBar& bar = *panel->FindBar();
+        QVERIFY(!bar.isVisible());
+        panel->LogView()->setFocus();
+        QTest::keyClick(panel->LogView(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar.isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar.Field());
+        const auto current = [panel] {
+            return panel->LogView()->currentIndex().data().toString().section(QStringLiteral("] "), 1);
+        };
+        bar.Field()->setText(QString::fromUtf8("目标"));
+        QCOMPARE(current(), QString::fromUtf8("目标 90")); // the newest first
+        const LogListModel& model = panel->LogModel();
+        const int row = panel->LogView()->currentIndex().row();
+        QVERIFY(model.data(model.index(row), Qt::BackgroundRole).isValid());
+        QVERIFY(!model.data(model.index(row + 1), Qt::BackgroundRole).isValid());
+        // Return goes to older matches, round the end; Shift+Return back.
+        const std::pair<Qt::KeyboardModifiers, const char*> steps[] = {
+            {Qt::NoModifier, "目标 50"}, {Qt::NoModifier, "目标 10"}, {Qt::NoModifier, "目标 90"},
+            {Qt::ShiftModifier, "目标 10"}, {Qt::ShiftModifier, "目标 50"}};
+        for (const auto& [modifiers, expected] : steps) {
+            QTest::keyClick(bar.Field(), Qt::Key_Return, modifiers);
+            QCOMPARE(current(), QString::fromUtf8(expected));
+        }
+        QVERIFY(bar.Outcome()->text().isEmpty());
+        bar.Field()->setText(QString::fromUtf8("没有这一行"));
+        QCOMPARE(bar.Outcome()->text(), QString::fromUtf8("找不到"));
+        QVERIFY(!bar.Step(false));
+        // Esc closes the bar, takes the marks away and gives the list its focus.
+        bar.Field()->setText(QString::fromUtf8("目标"));
+        QTest::keyClick(bar.Field(), Qt::Key_Escape);
+        QVERIFY(!bar.isVisible());
+        QVERIFY(!model.data(model.index(row), Qt::BackgroundRole).isValid());
+        QCOMPARE(QApplication::focusWidget(), panel->LogView());
+    }
+
     void runClock_data()
     {
         QTest::addColumn<int>("seconds");
@@ -454,6 +501,22 @@ private slots:
         Drain(*dispatcher);
         QCOMPARE(Row(*window, 0, 1), QString::fromUtf8("断开连接"));
         QCOMPARE(panel->Runner().Status(), std::string("登录成功,请点击<开始扫描>"));
+    }
+
+    void copiedSettingsGoInForceOnTheLoggedInAccountsWithTheirOwnReconnection()
+    {
+        CVendraWrapDlg* shown = Add(30000001);
+        CVendraWrapDlg* other = Add(30000002);
+        other->AutoConnectBox()->setChecked(false);
+        AccountSettings& record = config->GetSettings(30000002);
+        record.rescan_interval = 9;
+        record.auto_connect = 1; // as the dialog's reload of the file gives it
+        ApplyCopiedSettings(*config, window->Registry(), {30000002, 30000003});
+        QCOMPARE(other->Runner().Settings().rescan_interval, 9);
+        QCOMPARE(other->Runner().Settings().auto_connect, 0);
+        QCOMPARE(config->GetSettings(30000002).auto_connect, 0);
+        QCOMPARE(shown->Runner().Settings().rescan_interval, 20);
+        QCOMPARE(config->account_settings.count(30000003), size_t(0));
     }
 
     void theFirstUseSettingsRunOnTheUiThreadWhileTheEngineWaits()

@@ -2,7 +2,8 @@
 # The real program as a desktop user meets it: under a window manager
 # (openbox) on a virtual X server, against the embedded world on a fast
 # clock. The demo account logs in from the command line and scans; the main
-# window, the About box and the exit's question are saved as PNGs.
+# window, the log's find bar, the About box and the exit's question are
+# saved as PNGs.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
 set -euo pipefail
@@ -43,6 +44,11 @@ main=$(find_window "^20260001 - Kestrune")
 for _ in $(seq 600); do log | grep -q "【迎宾】完成！" && break; sleep 0.1; done
 shot desktop-window.png
 
+press "$main" ctrl+f
+xdotool type --delay 50 "迎宾"
+shot desktop-find.png
+press "$main" Escape
+
 press "$main" alt+a
 about=$(find_window "^关于 Vendra$")
 [ -n "$about" ] || { echo "no About box"; exit 1; }
@@ -59,4 +65,4 @@ for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
 [ "$(wc -l < out.txt)" -le 4 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
-echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-about.png desktop-question.png"
+echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-find.png desktop-about.png desktop-question.png"
