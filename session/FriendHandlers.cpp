@@ -32,7 +32,7 @@ int GameSession::OnMseVisit(const MseVisit& visit)
     const int32_t helps = std::min(visit.mapinfo().remainhelptimes(), kDailyHelpRewards);
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
-    GoTo(kStepVisitFriend);
+    round_.GoTo(kStepVisitFriend);
     const FriendEntry* known = state.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));

@@ -15,7 +15,7 @@ int GameSession::SendCommand(int command, const uint8_t* body, int length)
         return -1;
     requestLength_ = size;
     if (context_.connection.Send(request_.data(), size) > 0)
-        step_watch.progressed = true;
+        round_.NoteProgress();
     return 0;
 }
 
@@ -43,8 +43,8 @@ int GameSession::SendHeartbeat()
     MceHeartbeat heartbeat;
     heartbeat.set_update(true);
     // Keeping the line alive is no progress of the round.
-    const bool progressed = step_watch.progressed;
+    const bool progressed = round_.Progressed();
     const int result = SendRequest(heartbeat);
-    step_watch.progressed = progressed;
+    round_.RestoreProgress(progressed);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "base/LogChannel.h"
 #include "model/GameState.h"
 #include "model/TimedEvent.h"
+#include "session/RoundMachine.h"
 #include "session/RoundStep.h"
 #include "session/RequestCommand.h"
 #include "session/SessionEvent.h"
@@ -92,7 +93,12 @@ public:
     const uint8_t* RequestData() const { return request_.data(); }
     int RequestLength() const { return requestLength_; }
 
-    int round_step = 0;
+    // The round's step, which the round machine alone changes.
+    int RoundStep() const { return round_.Current(); }
+    // Picks the round up at a step, as a connection's handshake does with
+    // the player's step; tests and fuzzers start a round midway with it.
+    void ResumeRoundAt(int step) { round_.GoTo(step); }
+
     int reload_requested = 0;
 
     // The account's game and the round's bookkeeping. The engine thread
@@ -102,14 +108,6 @@ public:
     int pending_restocks = 0;
     std::deque<SetGood> restock_queue;
     int bad_welcomes = 0;
-    // The wait time-out's watch: the step seen at the last tick's end, and
-    // when the round last made progress (a step that moved, a request that
-    // went out; heartbeats do not count).
-    struct StepWatch {
-        int step = 0;
-        int64_t time = 0;
-        bool progressed = false;
-    } step_watch;
     int64_t last_switch_ms = 0;
     WelcomeStats welcome_stats;
     int group_guest_count = 0;
@@ -174,11 +172,6 @@ public:
 
 private:
     void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
-    // Moves the round from the awaited step to next; false when it waits
-    // for something else. The round's step is changed by these alone.
-    bool MoveOn(int awaited, int next);
-    void GoTo(int step);
-
     // The routes of the server messages reach the handlers below.
     struct ServerRoutes;
 
@@ -232,5 +225,6 @@ private:
     std::array<uint8_t, kRequestBufferSize> request_{};
     int requestLength_ = 0;
     const SessionContext context_;
+    RoundMachine round_;
     LogChannel log_;
 };

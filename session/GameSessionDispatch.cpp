@@ -148,7 +148,7 @@ int GameSession::DispatchCommand(int command, const uint8_t* body, int length)
     if (offset >= static_cast<unsigned>(CommandTable::kServerCount))
         return 0;
     const Route& route = ServerRoutes::ByCommand()[offset];
-    if (route.run == nullptr || (route.awaitedStep != 0 && round_step != route.awaitedStep))
+    if (route.run == nullptr || (route.awaitedStep != 0 && round_.Current() != route.awaitedStep))
         return 0;
     return route.run(*this, body, length, route.failureText);
 }

@@ -24,7 +24,7 @@ int GameSession::OnMsePlayerInfo()
         state.player.set_name(DisplayNames::DisplayText(state.player.name()));
     Log().Write("更新用户信息成功！");
     Pages().ShowPlayer(state.player, scene_index);
-    MoveOn(kStepAwaitPlayer, kStepInitialInfo);
+    round_.MoveOn(kStepAwaitPlayer, kStepInitialInfo);
     return 0;
 }
 
@@ -42,7 +42,7 @@ int GameSession::OnMseMapInfo()
 
 int GameSession::OnMseMapDetail(const MseMapDetail&)
 {
-    MoveOn(kStepAwaitMapDetail, kStepAfterMapDetail);
+    round_.MoveOn(kStepAwaitMapDetail, kStepAfterMapDetail);
     return 0;
 }
 
@@ -54,7 +54,7 @@ int GameSession::OnMseSelectMap()
     state.have_tycoons = false;
     state.have_player = true;
     state.have_bag = true;
-    MoveOn(kStepAwaitSelectMap, kStepAwaitMapDetail);
+    round_.MoveOn(kStepAwaitSelectMap, kStepAwaitMapDetail);
     SendMapDetail();
     return 0;
 }

@@ -10,28 +10,14 @@
 
 namespace {
 
-constexpr int64_t kWaitTimeoutSeconds = 120;
 constexpr int64_t kStoreSwitchSpacingMs = 12'000;
 constexpr int32_t kDailyGiftPopUp = 4;
 
 } // namespace
 
-bool GameSession::MoveOn(int awaited, int next)
-{
-    if (round_step != awaited)
-        return false;
-    round_step = next;
-    return true;
-}
-
-void GameSession::GoTo(int step)
-{
-    round_step = step;
-}
-
 void GameSession::WaitForPlayer()
 {
-    round_step = kStepAwaitPlayer;
+    round_.GoTo(kStepAwaitPlayer);
 }
 
 bool GameSession::TakeReloadRequest()
@@ -43,38 +29,38 @@ bool GameSession::TakeReloadRequest()
 
 void GameSession::Step()
 {
-    switch (round_step) {
-    case kStepStart: round_step = kStepAwaitPlayer; break;
+    switch (round_.Current()) {
+    case kStepStart: round_.GoTo(kStepAwaitPlayer); break;
     case kStepInitialInfo: StepInitialInfo(); break;
-    case kStepBeforeMapDetail: round_step = kStepAwaitMapDetail; break;
-    case kStepAfterMapDetail: round_step = kStepBuyGoods; break;
-    case kStepBuyGoods: round_step = Settings().check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock; break;
-    case kStepAfterGoodsBought: round_step = kStepRestock; break;
-    case kStepRestock: round_step = Settings().check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked; break;
+    case kStepBeforeMapDetail: round_.GoTo(kStepAwaitMapDetail); break;
+    case kStepAfterMapDetail: round_.GoTo(kStepBuyGoods); break;
+    case kStepBuyGoods: round_.GoTo(Settings().check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock); break;
+    case kStepAfterGoodsBought: round_.GoTo(kStepRestock); break;
+    case kStepRestock: round_.GoTo(Settings().check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked); break;
     case kStepStoreStocked:
-        round_step = kStepTycoon;
+        round_.GoTo(kStepTycoon);
         RedrawStorePage();
         break;
     case kStepTycoon: StepTycoon(); break;
     case kStepTycoonGroupStarted:
-        round_step = kStepWelcome;
+        round_.GoTo(kStepWelcome);
         tycoon_mode = 1;
         state.have_tycoons = false;
         break;
     case kStepGroupBuying: StepGroupBuying(); break;
     case kStepGroupBuyingStarted:
-        round_step = kStepWelcome;
+        round_.GoTo(kStepWelcome);
         tycoon_mode = 0;
         break;
     case kStepWelcome:
         group_guest_count = state.customers.guest_size();
-        round_step = WelcomeGuests(welcome_start_time, tycoon_mode) == 0 ? kStepAwaitWelcomeEnd : kStepAfterWelcome;
+        round_.GoTo(WelcomeGuests(welcome_start_time, tycoon_mode) == 0 ? kStepAwaitWelcomeEnd : kStepAfterWelcome);
         break;
     case kStepAfterWelcome: StepAfterWelcome(); break;
     case kStepSwitchStore: StepSwitchStore(); break;
     case kStepBuildVisitList: StepBuildVisitList(); break;
     case kStepVisitFriend: StepVisitFriend(); break;
-    case kStepVisitsDone: round_step = VisitsDone() ? kStepRoundEnd : kStepVisitFriend; break;
+    case kStepVisitsDone: round_.GoTo(VisitsDone() ? kStepRoundEnd : kStepVisitFriend); break;
     case kStepRoundEnd: StepRoundEnd(); break;
     default: break; // the waiting steps: handlers move them on
     }
@@ -85,7 +71,7 @@ void GameSession::Step()
 void GameSession::StepInitialInfo()
 {
     if (ReceivedInitialInfo())
-        round_step = kStepBuyGoods;
+        round_.GoTo(kStepBuyGoods);
     if (gift_popup_pending && state.player.firstlogintoday()) {
         gift_popup_pending = 0;
         McePopUp request;
@@ -99,13 +85,13 @@ void GameSession::StepTycoon()
     welcome_start_time = GameNow();
     const bool welcomed = Settings().check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
                           WelcomeTycoon() == 0;
-    round_step = welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying;
+    round_.GoTo(welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying);
 }
 
 void GameSession::StepGroupBuying()
 {
     welcome_start_time = GameNow();
-    round_step = Settings().check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore;
+    round_.GoTo(Settings().check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore);
 }
 
 void GameSession::StepAfterWelcome()
@@ -116,12 +102,12 @@ void GameSession::StepAfterWelcome()
         if (!state.have_tycoons)
             return;
         if (HasUnwelcomedTycoon())
-            round_step = kStepBuyGoods;
+            round_.GoTo(kStepBuyGoods);
         tycoon_mode = 0;
     } else {
         const int waiting = state.customers.guest_size();
         const int total = state.customers.totalguestcnt();
-        round_step = total >= waiting && total > 0 && waiting > 0 ? kStepBuyGoods : kStepSwitchStore;
+        round_.GoTo(total >= waiting && total > 0 && waiting > 0 ? kStepBuyGoods : kStepSwitchStore);
     }
     RedrawStorePage();
 }
@@ -129,7 +115,7 @@ void GameSession::StepAfterWelcome()
 void GameSession::StepSwitchStore()
 {
     if (scene_index <= 0) {
-        round_step = kStepBuildVisitList;
+        round_.GoTo(kStepBuildVisitList);
         return;
     }
     // Counted in milliseconds: whole seconds would let two switches come
@@ -140,7 +126,7 @@ void GameSession::StepSwitchStore()
     last_switch_ms = now;
     StoreCurrentScene();
     --scene_index;
-    round_step = SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList;
+    round_.GoTo(SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList);
 }
 
 // Friends are visited highest level first.
@@ -153,7 +139,7 @@ void GameSession::StepBuildVisitList()
         visit_cursor = 0;
         rebuild_visit_list = 0;
     }
-    round_step = kStepVisitFriend;
+    round_.GoTo(kStepVisitFriend);
 }
 
 bool GameSession::VisitsDone() const
@@ -164,17 +150,17 @@ bool GameSession::VisitsDone() const
 void GameSession::StepVisitFriend()
 {
     if (Settings().check_auto_help == 0) {
-        round_step = kStepRoundEnd;
+        round_.GoTo(kStepRoundEnd);
         return;
     }
     if (VisitsDone()) {
-        round_step = kStepVisitsDone;
+        round_.GoTo(kStepVisitsDone);
         return;
     }
     MceVist request;
     request.set_uid(visit_list[visit_cursor]);
     ++visit_cursor;
-    round_step = SendRequest(request) == 0 ? kStepAwaitSelectMap : kStepVisitsDone;
+    round_.GoTo(SendRequest(request) == 0 ? kStepAwaitSelectMap : kStepVisitsDone);
 }
 
 void GameSession::StepRoundEnd()
@@ -205,19 +191,9 @@ void GameSession::CheckWaitTimeout()
     // Steps 3 and 21 wait for the server as well: for the rest of the initial
     // information, and for the tycoons left after a tycoon's welcome. After a
     // connection lost without reconnecting they would otherwise wait for ever.
-    const bool waiting = IsWaitingStep(round_step) || round_step == kStepInitialInfo ||
-                         (round_step == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
-    if (!waiting)
-        return;
-    // Measured from the round's last progress, so that a long run of visits
-    // or store switches, each waiting for its answer, is never cut off.
-    const int64_t now = SteadySeconds();
-    if (round_step != step_watch.step || step_watch.progressed) {
-        step_watch.step = round_step;
-        step_watch.time = now;
-        step_watch.progressed = false;
-    } else if (now - step_watch.time > kWaitTimeoutSeconds) {
-        step_watch.time = now;
+    const bool waiting = IsWaitingStep(round_.Current()) || round_.Current() == kStepInitialInfo ||
+                         (round_.Current() == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
+    if (round_.TimedOut(waiting, SteadySeconds())) {
         Log().Write("等待超时，正在重新加载...");
         RequestReload();
     }

@@ -41,7 +41,7 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
-    MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
+    round_.MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
     return 0;
 }
 
@@ -81,7 +81,7 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
     }
     --pending_restocks;
     if (pending_restocks <= 0)
-        MoveOn(kStepAwaitRestocked, kStepStoreStocked);
+        round_.MoveOn(kStepAwaitRestocked, kStepStoreStocked);
     return 0;
 }
 

@@ -53,7 +53,7 @@ int GameSession::OnMseAddGuests(MseAddGuests& customers)
     Pages().ShowCustomers(state.customers, scene_index);
     Log().Write(Format("更新 %s 的顾客信息", DisplayNames::StoreName(scene_index).c_str()));
     // A new group after the round ended is worth an early next round.
-    if (round_step == kStepRoundEnd && state.customers.groupid() > 0)
+    if (round_.Current() == kStepRoundEnd && state.customers.groupid() > 0)
         rescan_requested = 1;
     return 0;
 }
@@ -75,8 +75,8 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
         Log().Write(failure);
-    if (!MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
-        MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
+    if (!round_.MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
+        round_.MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
     return 0;
 }
 
@@ -84,7 +84,7 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 // dropped unread.
 int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
+    round_.MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
     AppendWelcomeResult(result);
     context_.panel.ShowStats(welcome_stats);
 

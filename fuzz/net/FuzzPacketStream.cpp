@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSession rig;
     GameSession& session = *rig.session;
     // The store switch answer is routed only at this step: cover both ways.
-    session.round_step = size % 2 == 0 ? kStepAwaitSelectMap : 0;
+    session.ResumeRoundAt(size % 2 == 0 ? kStepAwaitSelectMap : 0);
 
     // The stream arrives in pieces whose sizes the input's first byte picks.
     const size_t piece = size == 0 ? 1 : 1 + data[0] % 64;

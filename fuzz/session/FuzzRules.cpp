@@ -82,7 +82,7 @@ void SetSetting(AccountSettings& settings, uint8_t field, int32_t value)
 void Tick(FuzzSession& rig)
 {
     if (rig.session->reload_requested != 0) {
-        rig.Renew().round_step = kStepAwaitPlayer;
+        rig.Renew().ResumeRoundAt(kStepAwaitPlayer);
         return;
     }
     rig.session->Step();
@@ -93,7 +93,7 @@ void Tick(FuzzSession& rig)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSession rig;
-    rig.session->round_step = kStepAwaitPlayer;
+    rig.session->ResumeRoundAt(kStepAwaitPlayer);
     OpReader input(data, size);
     while (input.More()) {
         switch (input.Byte() % 8) {
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: Tick(rig); break;
         case 2: rig.clock.Advance(int64_t{input.Byte()} * 1000); break;
         case 3: rig.clock.Advance(int64_t{input.Byte()} * 60'000); break;
-        case 4: rig.session->round_step = input.Byte() % 32; break;
+        case 4: rig.session->ResumeRoundAt(input.Byte() % 32); break;
         case 5: {
             const uint8_t field = input.Byte();
             SetSetting(rig.settings, field, static_cast<int32_t>(input.Little(4)));

@@ -360,14 +360,14 @@ TEST(Handlers, TableOfCases)
     for (const HandlerCase& c : kCases) {
         SCOPED_TRACE(c.title);
         HandlerHarness h;
-        h.session.round_step = c.stepBefore;
+        h.session.ResumeRoundAt(c.stepBefore);
         c.setup(h);
         for (const Sent& message : c.messages) {
             const std::string body = message.fixture.empty() ? "" : HandlerHarness::Fixture(message.fixture);
             EXPECT_EQ(h.Dispatch(message.message, body), 0) << message.message;
         }
         EXPECT_EQ(h.panel.Lines(), c.lines);
-        EXPECT_EQ(h.session.round_step, c.stepAfter);
+        EXPECT_EQ(h.session.RoundStep(), c.stepAfter);
         EXPECT_EQ(h.SentNames(), c.requests);
         c.check(h);
     }
@@ -376,7 +376,7 @@ TEST(Handlers, TableOfCases)
 TEST(Handlers, RequestsSentCarryTheirFields)
 {
     HandlerHarness h;
-    h.session.round_step = 23;
+    h.session.ResumeRoundAt(23);
     ASSERT_EQ(h.Dispatch("MseVisit", HandlerHarness::Fixture("MseVisit")), 0);
     for (const SentRequest& request : h.Sent()) {
         MceHelpFriendFake help;
@@ -445,13 +445,13 @@ TEST(Handlers, UndecodableBodiesAreReportedAndChangeNothing)
         HandlerHarness h;
         // Each handler would advance this step: the end of group buying is
         // only read at 20, and the other steps stay unmatched.
-        h.session.round_step = 20;
+        h.session.ResumeRoundAt(20);
         h.session.restock_queue = {Restock("s1", 30001, 1)};
         h.session.pending_restocks = 1;
         EXPECT_EQ(h.Dispatch(c.message, broken), -1);
         const std::string text = c.text != nullptr ? c.text : std::string("解析") + c.message + "信息失败！";
         EXPECT_EQ(h.panel.Lines(), std::vector<std::string>{text});
-        EXPECT_EQ(h.session.round_step, 20);
+        EXPECT_EQ(h.session.RoundStep(), 20);
         EXPECT_EQ(h.session.state.have_player + h.session.state.have_scene + h.session.state.have_bag + h.session.state.have_prices +
                       h.session.state.have_unlock + h.session.state.have_tycoons,
             0);

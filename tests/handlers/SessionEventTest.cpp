@@ -106,7 +106,7 @@ TEST(SessionEvents, AnswersThatChangeTheGameReportWhatTheyChanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         HandlerHarness h;
-        h.session.round_step = c.step;
+        h.session.ResumeRoundAt(c.step);
         if (c.setup)
             c.setup(h);
         ASSERT_EQ(h.Dispatch(c.message, HandlerHarness::Fixture(c.fixture)), 0);

@@ -17,7 +17,7 @@ std::vector<int> Walk(GameSession& session, int steps)
     std::vector<int> seen;
     for (int i = 0; i < steps; ++i) {
         session.Step();
-        seen.push_back(session.round_step);
+        seen.push_back(session.RoundStep());
     }
     return seen;
 }
@@ -43,9 +43,9 @@ TEST(Round, WithEveryAutomationOffARoundGoesStraightToItsEnd)
     GameSession& session = rig.session;
     AccountSettings& s = rig.settings;
     s.check_auto_buy_goods = s.check_auto_add_goods = s.check_auto_group_buy = s.check_auto_help = 0;
-    session.round_step = 1;
+    session.ResumeRoundAt(1);
     EXPECT_EQ(Walk(session, 3), (std::vector<int>{2, 2, 2})) << "waits for the player's information";
-    session.round_step = 3;
+    session.ResumeRoundAt(3);
     EXPECT_EQ(Walk(session, 1), std::vector<int>{3}) << "and for the rest of the initial information";
     SetReceived(session);
     session.scene_index = 0;
@@ -59,9 +59,9 @@ TEST(Round, DailyGiftIsAskedForOnceOnTheFirstLoginOfTheDay)
     RuleSession rig;
     GameSession& session = rig.session;
     session.state.player.set_firstlogintoday(true);
-    session.round_step = 3;
+    session.ResumeRoundAt(3);
     Walk(session, 2);
-    EXPECT_EQ(session.round_step, 3);
+    EXPECT_EQ(session.RoundStep(), 3);
     const auto sent = rig.Sent<McePopUp>(command::kMcePopUp);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].poptpye(), 4);
@@ -90,7 +90,7 @@ TEST(Round, AfterAWelcomeTheRoundStaysInTheStoreWhileCustomersWait)
         SCOPED_TRACE(c.what);
         RuleSession rig;
         GameSession& session = rig.session;
-        session.round_step = 21;
+        session.ResumeRoundAt(21);
         session.tycoon_mode = c.tycoonMode;
         session.state.have_tycoons = c.haveTycoons;
         session.state.tycoons.add_randgueststate(c.unwelcomedTycoon ? 0 : 1);
@@ -98,7 +98,7 @@ TEST(Round, AfterAWelcomeTheRoundStaysInTheStoreWhileCustomersWait)
         for (int i = 0; i < c.waiting; ++i)
             session.state.customers.add_guest()->set_id(i);
         session.Step();
-        EXPECT_EQ(session.round_step, c.next);
+        EXPECT_EQ(session.RoundStep(), c.next);
         EXPECT_EQ(session.tycoon_mode, c.tycoonMode != 0 && c.haveTycoons == 0 ? 1 : 0);
     }
 }
@@ -111,26 +111,26 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
     session.state.scene.set_mapindex(2);
     session.scene_index = 2;
     rig.clock.Advance(100'500); // mid-second: whole seconds would allow 11.5 s
-    session.round_step = 22;
+    session.ResumeRoundAt(22);
 
     session.Step();
-    EXPECT_EQ(session.round_step, 23);
+    EXPECT_EQ(session.RoundStep(), 23);
     EXPECT_EQ(session.scene_index, 1);
     ASSERT_TRUE(session.state.scenes->Find(2).has_value()) << "the store left is kept";
 
-    session.round_step = 22; // the next store's work is done
+    session.ResumeRoundAt(22); // the next store's work is done
     rig.clock.Advance(11'999);
     session.Step();
-    EXPECT_EQ(session.round_step, 22) << "just under 12 s after the last switch";
+    EXPECT_EQ(session.RoundStep(), 22) << "just under 12 s after the last switch";
     rig.clock.Advance(1);
     session.Step();
-    EXPECT_EQ(session.round_step, 23);
+    EXPECT_EQ(session.RoundStep(), 23);
     EXPECT_EQ(session.scene_index, 0);
 
-    session.round_step = 22;
+    session.ResumeRoundAt(22);
     rig.clock.Advance(60'000);
     session.Step();
-    EXPECT_EQ(session.round_step, 24) << "store 0 was the last";
+    EXPECT_EQ(session.RoundStep(), 24) << "store 0 was the last";
 
     const auto sent = rig.Sent<MceSelectMap>(command::kMceSelectMap);
     ASSERT_EQ(sent.size(), 2u);
@@ -152,19 +152,19 @@ TEST(Round, FriendsAreVisitedByLevelThenUidUntilTheListOrTheDailyHelpEnds)
         AddFriend(session, "u3", 9);
         AddFriend(session, "u2", 9);
         AddFriend(session, "u4", 1);
-        session.round_step = 24;
+        session.ResumeRoundAt(24);
         session.Step();
-        EXPECT_EQ(session.round_step, 25);
+        EXPECT_EQ(session.RoundStep(), 25);
         std::vector<std::string> visited;
-        for (int i = 0; i < 6 && session.round_step != 28; ++i) {
+        for (int i = 0; i < 6 && session.RoundStep() != 28; ++i) {
             session.Step();
-            if (session.round_step == 23) {
-                session.round_step = 25; // the visit was answered
+            if (session.RoundStep() == 23) {
+                session.ResumeRoundAt(25); // the visit was answered
                 if (limitReached && session.visit_cursor == 2)
                     session.visit_cursor = session.visit_list.size();
             }
         }
-        EXPECT_EQ(session.round_step, 28);
+        EXPECT_EQ(session.RoundStep(), 28);
         for (const MceVist& visit : rig.Sent<MceVist>(command::kMceVist)) {
             visited.push_back(visit.uid());
             EXPECT_FALSE(visit.has_viewmap());
@@ -174,7 +174,7 @@ TEST(Round, FriendsAreVisitedByLevelThenUidUntilTheListOrTheDailyHelpEnds)
         EXPECT_EQ(visited, expected);
         // The list is built once per connection.
         AddFriend(session, "u5", 99);
-        session.round_step = 24;
+        session.ResumeRoundAt(24);
         session.Step();
         EXPECT_EQ(session.visit_list.size(), 4u);
     }
@@ -185,7 +185,7 @@ TEST(Round, RoundEndReloadsOnTheFirstTickAfterTheInterval)
     RuleSession rig;
     GameSession& session = rig.session;
     rig.settings.rescan_interval = 20;
-    session.round_step = 28;
+    session.ResumeRoundAt(28);
     session.Step();
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"一轮扫描结束。 20 分钟后重新扫描！"});
     rig.clock.Advance(1'200'000);
@@ -207,7 +207,7 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
 {
     RuleSession rig;
     GameSession& session = rig.session;
-    session.round_step = 5;
+    session.ResumeRoundAt(5);
     session.Step();
     // Heartbeats are no progress.
     for (int i = 0; i < 12; ++i) {
@@ -232,17 +232,17 @@ TEST(Round, ALongRunOfAnsweredVisitsIsProgressNotAWait)
     GameSession& session = rig.session;
     for (int i = 0; i < 400; ++i)
         AddFriend(session, "u" + std::to_string(1000 + i), 1);
-    session.round_step = 24;
+    session.ResumeRoundAt(24);
     session.Step();
     // One visit per 500 ms tick, each answered before the next tick: 200 s
     // at the visits' step, always progressing.
-    while (session.round_step != 28 && session.reload_requested == 0) {
+    while (session.RoundStep() != 28 && session.reload_requested == 0) {
         session.Step();
-        if (session.round_step == 23)
-            session.round_step = 25;
+        if (session.RoundStep() == 23)
+            session.ResumeRoundAt(25);
         rig.clock.Advance(500);
     }
-    EXPECT_EQ(session.round_step, 28);
+    EXPECT_EQ(session.RoundStep(), 28);
     EXPECT_EQ(session.visit_cursor, 400u);
     EXPECT_EQ(session.reload_requested, 0);
 }
@@ -263,12 +263,12 @@ TEST(Round, StepsWaitingForTheServerTimeOutLikeAWait)
         SCOPED_TRACE(c.name);
         RuleSession rig;
         GameSession& session = rig.session;
-        session.round_step = c.step;
+        session.ResumeRoundAt(c.step);
         c.prepare(session);
         session.Step();
         rig.clock.Advance(121'000);
         session.Step();
-        EXPECT_EQ(session.round_step, c.step);
+        EXPECT_EQ(session.RoundStep(), c.step);
         EXPECT_EQ(session.reload_requested, 1);
         EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
     }
@@ -278,7 +278,7 @@ TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
 {
     RuleSession rig;
     GameSession& session = rig.session;
-    session.round_step = 26;
+    session.ResumeRoundAt(26);
     session.state.player.set_money(1'000'000); // enough to look for a shelf to upgrade
     rig.clock.Advance(500); // mid-second: whole seconds would serve the 2 s event after 1.5 s
     session.AddTimedEvent(4, "", 5, 0);
@@ -306,7 +306,7 @@ TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
     // the round has ended.
     EXPECT_EQ(session.rescan_requested, 1);
     EXPECT_EQ(session.reload_requested, 0);
-    session.round_step = 28;
+    session.ResumeRoundAt(28);
     session.Step();
     EXPECT_EQ(session.reload_requested, 1);
     EXPECT_EQ(session.rescan_requested, 0);

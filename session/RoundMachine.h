@@ -1,0 +1,38 @@
+#pragma once
+// The scan round's step and its wait time-out. The step changes here
+// alone: the round's rules and the handlers ask for a move, and the watch
+// beside the step tells how long the round has gone without progress.
+
+#include <cstdint>
+
+class RoundMachine {
+public:
+    int Current() const { return step_; }
+    // Moves the round from the awaited step to next; false when it waits
+    // for something else.
+    bool MoveOn(int awaited, int next);
+    void GoTo(int step) { step_ = step; }
+
+    // A request went out: the round is not stuck, whatever its step.
+    void NoteProgress() { watch_.progressed = true; }
+    // The heartbeat keeps the line alive without being progress: it puts
+    // back what it found.
+    bool Progressed() const { return watch_.progressed; }
+    void RestoreProgress(bool progressed) { watch_.progressed = progressed; }
+
+    // Whether the round, waiting for the server at its step, has gone
+    // longer than the time-out without progress. Measured from the round's
+    // last progress, so that a long run of visits or store switches, each
+    // waiting for its answer, is never cut off. A time-out restarts the watch.
+    bool TimedOut(bool waiting, int64_t nowSeconds);
+
+private:
+    int step_ = 0;
+    // The step seen at the last tick's end, and when the round last made
+    // progress (a step that moved, a request that went out).
+    struct StepWatch {
+        int step = 0;
+        int64_t time = 0;
+        bool progressed = false;
+    } watch_;
+};
