@@ -16,12 +16,9 @@ src=$2
 cmake=$3
 grab=$4
 artefacts=$5
-work=$(mktemp -d)
-trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "$work"' EXIT
-"$cmake" -DDATA="$src/data" -DDEST="$work" -P "$src/cmake/CopyData.cmake"
-cp "$bin/world.json" "$bin/accounts.json" "$work"
-cd "$work"
-export XDG_CONFIG_HOME="$work/config-home"
+trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
+source "$src/tests/ui/xdo.sh"
+program_folder
 openbox > openbox.txt 2>&1 &
 wm=$!
 sleep 1
@@ -30,7 +27,6 @@ sleep 1
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-source "$src/tests/ui/xdo.sh"
 shot() {
   sleep 0.5
   "$grab" "$artefacts/$1"

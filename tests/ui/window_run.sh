@@ -20,14 +20,9 @@ src=$2
 cmake=$3
 grab=$4
 artefacts=$5
-work=$(mktemp -d)
-trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-"$cmake" -DDATA="$src/data" -DDEST="$work" -P "$src/cmake/CopyData.cmake"
-cp "$bin/world.json" "$bin/accounts.json" "$work"
-cd "$work"
-export XDG_CONFIG_HOME="$work/config-home"
-
+trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 source "$src/tests/ui/xdo.sh"
+program_folder
 in_c_locale "$bin/vendra" --uin 20260001 --save-password --speed 20 <<< "demo0001" > out.txt 2>&1 &
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }

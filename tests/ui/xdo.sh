@@ -6,6 +6,17 @@
 titled() { LC_ALL=C.UTF-8 xdotool search --name "$1" 2>/dev/null; }
 in_c_locale() { env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C "$@"; }
 
+# The program's folder as the build lays it out, in a fresh temporary folder
+# ($work) that becomes the working folder, with a configuration home of its
+# own. Reads $bin, $src and $cmake.
+program_folder() {
+  work=$(mktemp -d)
+  "$cmake" -DDATA="$src/data" -DDEST="$work" -P "$src/cmake/CopyData.cmake"
+  cp "$bin/world.json" "$bin/accounts.json" "$work"
+  cd "$work"
+  export XDG_CONFIG_HOME="$work/config-home"
+}
+
 # The first window whose title matches, waiting up to 20 s for it. A search
 # fails when a window goes away while it runs (a menu, a closed dialog), so
 # it is simply asked again.
