@@ -12,6 +12,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/RoundRecord.h"
+#include "history/RoundSink.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -31,7 +32,7 @@ struct HistoryWriterOptions {
     std::chrono::milliseconds interval {1000};
 };
 
-class HistoryWriter {
+class HistoryWriter final : public IRoundSink {
 public:
     // Called on the writer's thread: a failure (once), or news such as an
     // unreadable file moved aside.
@@ -41,11 +42,11 @@ public:
 
     HistoryWriter(HistoryWriterOptions options, Report report, Opener opener = {});
     // Writes what is queued (one last try) and stops the thread.
-    ~HistoryWriter();
+    ~HistoryWriter() override;
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-    void Add(const RoundRecord& record);
+    void Add(const RoundRecord& record) override;
     // Waits until every record added before the call is written, or a write
     // tried after the call failed.
     void Flush();

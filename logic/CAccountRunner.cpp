@@ -12,7 +12,8 @@ constexpr const char* kLogFileFailed = "日志文件无法写入：";
 
 CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, IAccountView& view)
-    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock)
+    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock),
+      recorder_(uin, *context.clock, context.rounds)
 {
     if (!context.work_dir.empty())
         log_file_.Open(context.work_dir, uin);
@@ -83,6 +84,9 @@ void CAccountRunner::StopScan()
 
 void CAccountRunner::OnScanEnded()
 {
+    // A lost connection has ended its round already; what is still open
+    // ends with the scan.
+    recorder_.EndRound(stop_asked_ ? RoundEnd::Stopped : RoundEnd::Error);
     ShowStopped();
     if (!stop_asked_)
         view_.TellScanStoppedByItself("扫描结束");
@@ -182,7 +186,9 @@ void CAccountRunner::ShowStats(const WelcomeStats& stats)
 
 void CAccountRunner::OnConnectionLost()
 {
-    if (settings_.Get().auto_connect != 0)
+    const bool reconnect = settings_.Get().auto_connect != 0;
+    recorder_.OnConnectionLost(reconnect);
+    if (reconnect)
         engine_->RequestReconnect();
     else
         view_.ShowStatus("断开连接"); // the list only: the status text stays
