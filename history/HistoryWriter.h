@@ -35,12 +35,12 @@ struct HistoryWriterOptions {
 class HistoryWriter final : public IRoundSink {
 public:
     // Called on the writer's thread: a failure (once), or news such as an
-    // unreadable file moved aside.
+    // unreadable file moved aside. The same texts wait for TakeNews.
     using Report = std::function<void(const std::string&)>;
     // Opens the store; the default opens history.db in the options' folder.
     using Opener = std::function<bool(HistoryStore&, std::string& message)>;
 
-    HistoryWriter(HistoryWriterOptions options, Report report, Opener opener = {});
+    HistoryWriter(HistoryWriterOptions options, Report report = {}, Opener opener = {});
     // Writes what is queued (one last try) and stops the thread.
     ~HistoryWriter() override;
     HistoryWriter(const HistoryWriter&) = delete;
@@ -52,11 +52,13 @@ public:
     void Flush();
     // Records given up because the queue was full.
     uint64_t Dropped() const;
+    std::string TakeNews() override;
 
 private:
     void Run();
     bool WriteBatch(const std::vector<RoundRecord>& batch);
     void Fail(const std::string& error);
+    void Say(const std::string& text);
     void Requeue(std::vector<RoundRecord>& batch);
 
     const HistoryWriterOptions options_;
@@ -72,6 +74,7 @@ private:
     uint64_t failures_ = 0;
     uint64_t dropped_ = 0;
     bool stop_ = false;
+    std::string news_;
 
     // The writer thread's own.
     HistoryStore store_;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char* kLogFileFailed = "日志文件无法写入：";
+constexpr const char* kHistoryNews = "收益记录：";
 
 } // namespace
 
@@ -87,6 +88,7 @@ void CAccountRunner::OnScanEnded()
     // A lost connection has ended its round already; what is still open
     // ends with the scan.
     recorder_.EndRound(stop_asked_ ? RoundEnd::Stopped : RoundEnd::Error);
+    TellHistoryNews();
     ShowStopped();
     if (!stop_asked_)
         view_.TellScanStoppedByItself("扫描结束");
@@ -184,10 +186,25 @@ void CAccountRunner::ShowStats(const WelcomeStats& stats)
     view_.ShowStats(FormatStats(stats));
 }
 
+void CAccountRunner::OnSessionEvent(const SessionEvent& event)
+{
+    recorder_.OnEvent(event);
+    TellHistoryNews();
+}
+
+// The history is the program's, its news the account's whose round came
+// next: said once, like a log file that cannot be written.
+void CAccountRunner::TellHistoryNews()
+{
+    if (const std::string news = recorder_.TakeSinkNews(); !news.empty())
+        ReportProblem(kHistoryNews + news);
+}
+
 void CAccountRunner::OnConnectionLost()
 {
     const bool reconnect = settings_.Get().auto_connect != 0;
     recorder_.OnConnectionLost(reconnect);
+    TellHistoryNews();
     if (reconnect)
         engine_->RequestReconnect();
     else

@@ -101,7 +101,8 @@ public:
 private:
     void ShowStats(const WelcomeStats& stats) override;
     void OnConnectionLost() override;
-    void OnSessionEvent(const SessionEvent& event) override { recorder_.OnEvent(event); }
+    void OnSessionEvent(const SessionEvent& event) override;
+    void TellHistoryNews();
     void OnScanEnded() override;
     void OnLoginExpired() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;

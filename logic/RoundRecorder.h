@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 class IClock;
 
@@ -45,6 +46,8 @@ public:
     void EndRound(RoundEnd end);
 
     AccountTotals Totals() const;
+    // What the round sink has to tell (a history that cannot be written).
+    std::string TakeSinkNews() { return sink_ != nullptr ? sink_->TakeNews() : std::string(); }
 
 private:
     RoundTally& Open();
