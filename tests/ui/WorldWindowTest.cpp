@@ -19,6 +19,7 @@
 #include "world/EmbeddedWorld.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -64,19 +65,21 @@ std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, const CV
 {
     CLoginDlg dialog(startup.EndpointsInForce(), startup.Config(), nullptr, request.preset, request.in_use);
     dialog.show();
-    // The first scan's settings dialog may come and go meanwhile.
-    const auto active = [&] {
+    // The first scan's settings dialog of an account logged in before may
+    // come and go at any time meanwhile, taking the focus with it: the keys
+    // are typed only while the login dialog is active and idle.
+    const auto ready = [&] {
         dialog.activateWindow();
-        return dialog.isActiveWindow();
+        return dialog.isActiveWindow() && !dialog.Busy();
     };
-    if (!QTest::qWaitFor(active, 10000) || !QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+    if (!QTest::qWaitFor(ready, 10000))
         return std::nullopt;
     if (request.preset == 0) {
         dialog.UinBox()->setFocus();
         dialog.UinBox()->lineEdit()->clear();
         QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
+        if (!QTest::qWaitFor(ready, 10000))
             return std::nullopt;
     } else if (dialog.UinBox()->currentText() != QString::number(uin)) {
         return std::nullopt;
@@ -239,6 +242,9 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the window remembers goes to a folder of the run's, not the user's.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     QApplication app(argc, argv);
     WorldWindowTest test;
     return QTest::qExec(&test, argc, argv);
