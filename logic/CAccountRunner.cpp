@@ -12,7 +12,8 @@ constexpr const char* kLogFileFailed = "日志文件无法写入：";
 
 CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, IAccountView& view)
-    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock)
+    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock),
+      notices_(context.notices, uin, view.Pages(), context.reconnect_alarm_ms)
 {
     if (!context.work_dir.empty())
         log_file_.Open(context.work_dir, uin);
@@ -23,8 +24,9 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
     }
     EngineContext engine{context, keys, context.endpoints.game_proxy.host, context.endpoints.game_proxy.port};
     engine_ = std::make_unique<CVendraEngine>(std::move(engine));
-    engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+    engine_->Bind(uin, skey, this, &settings_, &notices_);
     engine_->SetSessionEvents(*this);
+    engine_->SetReconnectWatch([this](int64_t failingMs) { notices_.ReconnectFailing(failingMs); });
     // The lines still reach the view; the user hears why the file stays empty.
     if (const std::string failure = log_file_.TakeFailure(); !failure.empty())
         ReportProblem(kLogFileFailed + failure);
@@ -65,8 +67,10 @@ void CAccountRunner::ToggleScan()
         AppendLog("暂停扫描");
         view_.SetStartCaption("继续");
         engine_->Pause();
-        if (std::this_thread::get_id() != ui_thread_)
+        if (std::this_thread::get_id() != ui_thread_) {
             view_.TellScanStoppedByItself("暂停扫描");
+            notices_.Tell(NoticeKind::PausedForWelcomes);
+        }
         break;
     }
 }
@@ -83,14 +87,20 @@ void CAccountRunner::StopScan()
 
 void CAccountRunner::OnScanEnded()
 {
+    // Before the end's own line: the line that says why.
+    const std::string reason = LastLine();
     ShowStopped();
-    if (!stop_asked_)
-        view_.TellScanStoppedByItself("扫描结束");
+    if (stop_asked_)
+        return;
+    view_.TellScanStoppedByItself("扫描结束");
+    if (!login_expired_)
+        notices_.Tell(NoticeKind::ScanFailed, reason);
 }
 
 void CAccountRunner::OnLoginExpired()
 {
     login_expired_ = true;
+    notices_.Tell(NoticeKind::LoginExpired);
 }
 
 void CAccountRunner::ShowStopped()
@@ -121,6 +131,7 @@ void CAccountRunner::AppendLog(const std::string& text)
         std::lock_guard guard(log_lock_);
         view_.AppendLog(log_file_.Append(text));
         failure = log_file_.TakeFailure();
+        last_line_ = text;
     }
     // Told once per failure: the report's own line fails quietly.
     if (!failure.empty())
@@ -131,6 +142,18 @@ void CAccountRunner::ReportProblem(const std::string& text)
 {
     AppendLog(text);
     SetStatus(text);
+}
+
+void CAccountRunner::ReportProblem(const std::string& text, NoticeKind kind, const std::string& reason)
+{
+    ReportProblem(text);
+    notices_.Tell(kind, reason);
+}
+
+std::string CAccountRunner::LastLine()
+{
+    std::lock_guard guard(log_lock_);
+    return last_line_;
 }
 
 void CAccountRunner::SetStatus(const std::string& text)
@@ -184,8 +207,10 @@ void CAccountRunner::OnConnectionLost()
 {
     if (settings_.Get().auto_connect != 0)
         engine_->RequestReconnect();
-    else
+    else {
         view_.ShowStatus("断开连接"); // the list only: the status text stays
+        notices_.Tell(NoticeKind::ConnectionLost);
+    }
 }
 
 void CAccountRunner::ShowFirstUseSettings(AccountSettings& settings)
