@@ -275,7 +275,12 @@ void CGameConfig::ReadNotify(const TiXmlElement* main)
     notify_error.clear();
     if (ReadNotifySettings(main ? main->FirstChildElement("notify") : nullptr, read, notify_error) != 0)
         notify_error = file_.Path() + ": " + notify_error;
-    read.mail.password = ReadPassword(read.mail.password.c_str(), unreadable_mail_);
+    const std::string sealed = read.mail.password;
+    read.mail.password = protector_.UnprotectText(sealed);
+    if (read.mail.password.empty() && !sealed.empty())
+        unreadable_mail_ = Unreadable{sealed, protector_.LastError()};
+    else
+        unreadable_mail_.reset();
     if (unreadable_mail_ && notify_error.empty())
         notify_error = "邮件密码无法读取，请重新输入：" + unreadable_mail_->reason;
     notify = notify_read_ = std::move(read);
