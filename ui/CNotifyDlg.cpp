@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,7 +85,6 @@ CNotifyDlg::CNotifyDlg(CGameConfig& config, TestSender sendTest, QWidget* parent
         warning->setStyleSheet(QStringLiteral("color: #b00020"));
         layout->addWidget(warning);
     }
-    layout->addWidget(BuildLimits());
     layout->addWidget(BuildChannels());
     BuildGrid();
     layout->addWidget(grid_);
@@ -120,21 +120,21 @@ QWidget* CNotifyDlg::BuildLimits()
     quiet_ = NumberBox(0, 7 * 24 * 60, " 分钟");
     per_hour_ = NumberBox(1, 3600, " 条");
     reconnect_alarm_ = NumberBox(1, 7 * 24 * 60, " 分钟");
-    form->addRow(Text("同一号码的同一事件，每隔"), quiet_);
-    form->addRow(Text("每个渠道每小时最多发送"), per_hour_);
-    form->addRow(Text("重新连接失败超过"), reconnect_alarm_);
+    form->addRow(Text("同一号码同一事件的间隔"), quiet_);
+    form->addRow(Text("每个渠道每小时最多"), per_hour_);
+    form->addRow(Text("重新连接失败多久后通知"), reconnect_alarm_);
     return box;
 }
 
 QWidget* CNotifyDlg::BuildChannels()
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* area = new QWidget;
+    auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
 
     desktop_ = new QGroupBox(Text("桌面通知"));
     desktop_->setCheckable(true);
-    auto* desktopText = new QLabel(Text("有托盘时显示托盘气泡，否则使用桌面的通知服务；点击通知显示该号码。"));
+    auto* desktopText = new QLabel(Text("有托盘时显示托盘气泡，否则使用桌面的通知服务。点击通知即显示该号码。"));
     desktopText->setWordWrap(true);
     (new QVBoxLayout(desktop_))->addWidget(desktopText);
 
@@ -165,10 +165,11 @@ QWidget* CNotifyDlg::BuildChannels()
     mailForm->addRow(Text("发件人"), mail_from_);
     mailForm->addRow(Text("收件人"), mail_to_);
 
-    layout->addWidget(desktop_, 1);
-    layout->addWidget(webhook_, 2);
-    layout->addWidget(mail_, 2);
-    return row;
+    layout->addWidget(BuildLimits(), 0, 0);
+    layout->addWidget(desktop_, 0, 1);
+    layout->addWidget(webhook_, 1, 0, Qt::AlignTop);
+    layout->addWidget(mail_, 1, 1);
+    return area;
 }
 
 void CNotifyDlg::BuildGrid()
@@ -186,6 +187,8 @@ void CNotifyDlg::BuildGrid()
             grid_->setItem(row, column, cell);
         }
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setMinimumHeight(grid_->verticalHeader()->length() + grid_->horizontalHeader()->height() + 4);
 }
 

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace {
@@ -16,13 +15,14 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kShownMs = 10'000;
+// The program's name as the desktop shows it, as the tray's balloons do.
+const QString kAppName = QStringLiteral("Kestrune");
 
 QString Title(const Notice& notice)
 {
-    const QString program = QGuiApplication::applicationDisplayName();
     if (notice.uin == 0)
-        return program;
-    QString title = QStringLiteral("%1 · QQ %2").arg(program).arg(notice.uin);
+        return kAppName;
+    QString title = QStringLiteral("QQ %1").arg(notice.uin);
     if (!notice.player.empty())
         title += QStringLiteral("（%1）").arg(QString::fromStdString(notice.player));
     return title;
@@ -91,7 +91,7 @@ int DesktopNotices::ShowOnBus(const Notice& notice, std::string& error)
     if (!icon_.isEmpty())
         hints.insert(QStringLiteral("image-path"), icon_);
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
-    call << QGuiApplication::applicationDisplayName() << uint(0) << icon_ << Title(notice)
+    call << kAppName << uint(0) << icon_ << Title(notice)
          << QString::fromStdString(notice.text)
          << QStringList{QStringLiteral("default"), QStringLiteral("显示")} << hints << int(kShownMs);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);

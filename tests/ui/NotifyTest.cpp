@@ -119,8 +119,8 @@ private slots:
         const QList<QJsonObject> calls = Calls(log);
         QCOMPARE(calls.size(), 1);
         const QJsonObject call = calls.first();
-        QCOMPARE(call[QStringLiteral("app_name")].toString(), QGuiApplication::applicationDisplayName());
-        QVERIFY(call[QStringLiteral("summary")].toString().contains(QString::fromUtf8("QQ 20260001（水果妹）")));
+        QCOMPARE(call[QStringLiteral("app_name")].toString(), QStringLiteral("Kestrune"));
+        QCOMPARE(call[QStringLiteral("summary")].toString(), QString::fromUtf8("QQ 20260001（水果妹）"));
         QCOMPARE(call[QStringLiteral("body")].toString(), QString::fromUtf8("登录已失效，请在程序中重新登录该号码"));
         QVERIFY(call[QStringLiteral("actions")].toArray().contains(QStringLiteral("default")));
         // The program's own icon, as a picture the server can open.
@@ -261,7 +261,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Kestrune"));
     DesktopChannelTest desktop;
     NotifyDialogTest dialog;
     return QTest::qExec(&desktop, argc, argv) | QTest::qExec(&dialog, argc, argv);
