@@ -252,8 +252,11 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel, uint32_t preset)
     std::optional<LoginOutcome> outcome;
     if (login_prompt_)
         outcome = login_prompt_(request);
-    else if (config_ != nullptr)
-        outcome = CLoginDlg(context_.endpoints, *config_, this, preset, request.in_use).Run();
+    else if (config_ != nullptr) {
+        CLoginDlg dialog(context_.endpoints, *config_, this, preset, request.in_use);
+        dialog.SetNotices(context_.notices);
+        outcome = dialog.Run();
+    }
     if (!outcome) {
         if (closeOnCancel)
             EndWithoutAsking();
