@@ -47,6 +47,7 @@ DesktopNotices::DesktopNotices(QSystemTrayIcon* tray, QObject* parent)
 void DesktopNotices::SetTray(QSystemTrayIcon* tray)
 {
     tray_ = tray;
+    use_tray_ = tray != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
     if (tray == nullptr)
         return;
     connect(tray, &QSystemTrayIcon::messageClicked, this, [this] {
@@ -61,7 +62,7 @@ void DesktopNotices::SetTray(QSystemTrayIcon* tray)
 
 int DesktopNotices::Show(const Notice& notice, std::string& error)
 {
-    if (tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (use_tray_) {
         QMetaObject::invokeMethod(this, [this, notice] { ShowInTray(notice); }, Qt::QueuedConnection);
         return 0;
     }

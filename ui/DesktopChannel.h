@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,7 +48,9 @@ private:
     int ShowOnBus(const Notice& notice, std::string& error);
     void ShowInTray(const Notice& notice);
 
+    // UI thread only; the senders read whether there is one to show in.
     QPointer<QSystemTrayIcon> tray_;
+    std::atomic<bool> use_tray_{false};
     // The program's icon as a file for the notification server, which takes
     // icons by name or path; it goes with the program.
     QTemporaryFile icon_file_;
