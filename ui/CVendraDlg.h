@@ -103,6 +103,8 @@ public:
 
     // What the tests look at.
     AccountRegistry& Registry() { return registry_; }
+    // Null before Attach.
+    WindowNotices* Notices() const { return notices_.get(); }
     QTreeWidget* AccountList() const { return accounts_; }
     QLabel* RunClock() const { return run_clock_; }
     QPushButton* LoginButton() const { return login_; }
