@@ -91,8 +91,8 @@ int ReadMail(const TiXmlElement& notify, NotifySettings::Mail& mail, std::string
     mail.from = Text(*element, "from");
     mail.to = SplitList(Text(*element, "to"));
     mail.ca_file = Text(*element, "ca_file");
-    if (mail.security != "starttls" && mail.security != "tls" && mail.security != "none") {
-        error = "main/notify/mail: security=\"" + mail.security + "\" is not starttls, tls or none";
+    if (mail.security != "starttls" && mail.security != "tls") {
+        error = "main/notify/mail: security=\"" + mail.security + "\" is neither starttls nor tls";
         return -1;
     }
     if (!mail.server.empty() && !mail.server.starts_with("smtp://") && !mail.server.starts_with("smtps://")) {

@@ -38,7 +38,7 @@ struct NotifySettings {
     } webhook;
     struct Mail : NotifyChannelSettings {
         std::string server; // smtp://host:port or smtps://host:port
-        // "starttls", "tls" (smtps), or "none" on loopback peers only.
+        // "starttls" or "tls" (smtps): the login never goes in the clear.
         std::string security = "starttls";
         std::string user;
         std::string password; // in the clear here; sealed in the file

@@ -69,7 +69,7 @@ QLineEdit* LineEdit(const char* placeholder)
     return edit;
 }
 
-const std::array<const char*, 3> kSecurity{"starttls", "tls", "none"};
+const std::array<const char*, 2> kSecurity{"starttls", "tls"};
 
 } // namespace
 
@@ -152,7 +152,7 @@ QWidget* CNotifyDlg::BuildChannels()
     auto* mailForm = new QFormLayout(mail_);
     mail_server_ = LineEdit("smtp://smtp.example.com:587");
     mail_security_ = new QComboBox;
-    mail_security_->addItems({Text("STARTTLS"), Text("TLS"), Text("不加密")});
+    mail_security_->addItems({Text("STARTTLS"), Text("TLS")});
     mail_user_ = new QLineEdit;
     mail_password_ = new QLineEdit;
     mail_password_->setEchoMode(QLineEdit::Password);

@@ -84,6 +84,7 @@ TEST_F(NotifySettingsTest, ARefusedElementIsSaidAndKeptUntilReplaced)
         {"<notify><webhook form=\"xml\"/></notify>", "form=\"xml\""},
         {"<notify><webhook url=\"file:///etc/passwd\"/></notify>", "url=\"file:///etc/passwd\""},
         {"<notify><mail security=\"ssl\"/></notify>", "security=\"ssl\""},
+        {"<notify><mail security=\"none\"/></notify>", "security=\"none\""},
         {"<notify><mail server=\"http://x\"/></notify>", "server=\"http://x\""},
     };
     for (const auto& [element, said] : cases) {
