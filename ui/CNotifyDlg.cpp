@@ -34,7 +34,8 @@ struct EventRow {
     const char* caption;
 };
 
-constexpr std::array<EventRow, 11> kEvents{{
+// The daily summary has no row: nothing produces it yet.
+constexpr std::array<EventRow, 10> kEvents{{
     {"login_expired", "登录失效，需要重新登录"},
     {"captcha_needed", "登录需要输入验证码"},
     {"password_unreadable", "保存的密码无法读取"},
@@ -45,7 +46,6 @@ constexpr std::array<EventRow, 11> kEvents{{
     {"config_unwritable", "配置文件无法写入"},
     {"history_unwritable", "历史记录无法写入"},
     {"update_offered", "有新版本可以更新"},
-    {"daily_summary", "每日汇总"},
 }};
 
 // Channel settings of the grid's columns, in its order.

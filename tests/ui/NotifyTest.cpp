@@ -169,17 +169,17 @@ private slots:
         QCOMPARE(dialog.Shown(), config->notify);
         QCOMPARE(dialog.MailPassword()->echoMode(), QLineEdit::Password);
 
-        // The grid: row "scan_failed" is the fourth; the desktop column loses it,
-        // the mail column keeps the rest.
+        // The grid: row "scan_failed" is the fourth, "update_offered" the last;
+        // the desktop column loses the one, the mail column the other.
         QTableWidget& grid = *dialog.Grid();
         grid.item(3, CNotifyDlg::kDesktop)->setCheckState(Qt::Unchecked);
-        grid.item(10, CNotifyDlg::kMail)->setCheckState(Qt::Checked);
+        grid.item(9, CNotifyDlg::kMail)->setCheckState(Qt::Unchecked);
         dialog.Desktop()->setChecked(false);
         const NotifySettings shown = dialog.Shown();
         QVERIFY(std::find(shown.desktop.events.begin(), shown.desktop.events.end(), "scan_failed") ==
                 shown.desktop.events.end());
         QCOMPARE(shown.webhook.events, std::vector<std::string>{"scan_failed"});
-        QCOMPARE(shown.mail.events.back(), std::string("daily_summary"));
+        QCOMPARE(shown.mail.events.back(), std::string("history_unwritable"));
         QCOMPARE(shown.mail.ca_file, std::string("ca.pem"));
 
         QSignalSpy saved(&dialog, &CNotifyDlg::Saved);
