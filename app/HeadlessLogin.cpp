@@ -3,6 +3,7 @@
 #include "app/Terminal.h"
 #include "config/AtomicFile.h"
 #include "config/CGameConfig.h"
+#include "logic/AccountNotices.h"
 #include "login/CWebLogin.h"
 
 #include <cerrno>
@@ -31,7 +32,7 @@ std::string AskCaptcha(const std::string& image, std::string& error)
 } // namespace
 
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                  const std::string& passwordText, bool save)
+                                  const std::string& passwordText, bool save, INoticeSink* notices)
 {
     HeadlessLoginResult outcome;
     CWebLogin login(endpoints, config);
@@ -39,6 +40,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     if (login.CheckAccount(uin) == 0) {
         form.verify_code = login.VerifyCode();
     } else {
+        TellNotice(notices, NoticeKind::CaptchaNeeded, uin);
         std::string image;
         if (login.VcType().empty() || login.FetchCaptcha(form.uin_text, login.VcType(), image) != 0) {
             outcome.error = "网络请求失败，请重试！";
@@ -63,21 +65,23 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
 }
 
 std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool savePassword, bool& inputEnded)
+                                             bool savePassword, bool& inputEnded, INoticeSink* notices)
 {
     std::optional<std::string> password;
     const auto saved = config.saved_accounts.find(uin);
     if (saved != config.saved_accounts.end() && !saved->second.empty()) {
         password = saved->second;
     } else {
-        if (const std::string reason = config.UnreadablePassword(uin); !reason.empty())
+        if (const std::string reason = config.UnreadablePassword(uin); !reason.empty()) {
             std::cerr << "QQ " << uin << ": " << CGameConfig::kUnreadablePasswordText << " (" << reason << ")\n";
+            TellNotice(notices, NoticeKind::PasswordUnreadable, uin);
+        }
         password = terminal::ReadLine("QQ " + std::to_string(uin) + " 密码: ", true);
     }
     inputEnded = !password.has_value();
     if (inputEnded)
         return std::nullopt;
-    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password, savePassword);
+    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password, savePassword, notices);
     if (login.result != 0) {
         std::cerr << "vendra: " << uin << ": " << login.error << "\n";
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string>
 
 class CGameConfig;
+class INoticeSink;
 struct Endpoints;
 
 struct HeadlessLoginResult {
@@ -21,13 +22,15 @@ struct HeadlessLoginResult {
 // a success is kept as the login dialog's "保存登录" keeps it (the last
 // login and the saved password, in config.xml); without, the
 // configuration store is left as it is.
+// A captcha asked for is told to notices, when given.
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                  const std::string& passwordText, bool save);
+                                  const std::string& passwordText, bool save, INoticeSink* notices = nullptr);
 
 // The account's login key: its password asked for on the terminal unless
 // config.xml holds a saved one (one that cannot be read is said first),
 // then the login, saved when savePassword. Nothing when the login fails
 // (said on standard error) or when standard input has ended (inputEnded is
 // then set).
+// A saved password that cannot be read and a captcha are told to notices.
 std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool savePassword, bool& inputEnded);
+                                             bool savePassword, bool& inputEnded, INoticeSink* notices = nullptr);

@@ -7,6 +7,7 @@
 #include "app/HeadlessLogin.h"
 #include "app/Terminal.h"
 #include "logic/CAccountRunner.h"
+#include "notify/NotifierSetup.h"
 #include "startup/StartupData.h"
 
 #include <iostream>
@@ -45,6 +46,20 @@ void PrintBanner(const Options& options, const StartupData& startup)
               << "Logs: logs/<QQ number>/<date>.txt in this folder. Ctrl+C stops.\n";
 }
 
+// The notifier of main/notify without the desktop channel, which needs a
+// window; null (and said) when the settings cannot make one.
+std::unique_ptr<CNotifier> HeadlessNotifier(StartupData& startup, const AccountContext& context)
+{
+    const CGameConfig& config = startup.Config();
+    if (!config.notify_error.empty())
+        std::cerr << "vendra: " << config.notify_error << "\n";
+    std::string error;
+    std::unique_ptr<CNotifier> notifier = MakeNotifier(config.notify, *context.scheduler, *context.clock, nullptr, error);
+    if (!notifier)
+        std::cerr << "vendra: notifications off: " << error << "\n";
+    return notifier;
+}
+
 } // namespace
 
 int RunHeadless(const Options& given)
@@ -60,12 +75,15 @@ int RunHeadless(const Options& given)
     }
     PrintBanner(options, startup);
 
-    const AccountContext context = startup.Accounts();
+    AccountContext context = startup.Accounts();
+    const std::unique_ptr<CNotifier> notifier = HeadlessNotifier(startup, context);
+    context.notices = notifier.get();
+    context.reconnect_alarm_ms = int64_t{startup.Config().notify.reconnect_alarm_minutes} * 60'000;
     std::vector<HeadlessAccount> accounts;
     for (uint32_t uin : options.uins) {
         bool inputEnded = false;
         const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, startup.Config(), uin,
-                                                                  options.save_password, inputEnded);
+                                                                  options.save_password, inputEnded, context.notices);
         if (inputEnded)
             break;
         if (!skey)
@@ -77,7 +95,8 @@ int RunHeadless(const Options& given)
         account.runner->ToggleScan();
         // A saved login went into config.xml; a failure is the account's to show.
         if (const std::string failure = startup.Config().TakeSaveFailure(); !failure.empty())
-            account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
+            account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure,
+                                           NoticeKind::ConfigUnwritable, failure);
     }
     if (accounts.empty()) {
         std::cerr << "vendra: no account is playing\n";

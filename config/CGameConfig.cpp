@@ -181,6 +181,7 @@ int CGameConfig::LoadBytes(std::string_view bytes)
     document_ = std::move(document);
     had_bom_ = bytes.starts_with(kBom);
     last_error_.clear();
+    ReadNotify(main);
     if (!main)
         return 0;
     if (const TiXmlElement* users = main->FirstChildElement("users"))
@@ -247,6 +248,10 @@ int CGameConfig::Save()
         last_error_ = "the password key can neither be read nor made: " + protector_.LastError();
         return Failed();
     }
+    if (WriteNotify(*main) != 0) {
+        last_error_ = "the password key can neither be read nor made: " + protector_.LastError();
+        return Failed();
+    }
     WriteItems(*main);
 
     TiXmlPrinter printer;
@@ -261,6 +266,40 @@ int CGameConfig::Save()
         return Failed();
     }
     save_failing_ = false;
+    return 0;
+}
+
+void CGameConfig::ReadNotify(const TiXmlElement* main)
+{
+    NotifySettings read;
+    notify_error.clear();
+    if (ReadNotifySettings(main ? main->FirstChildElement("notify") : nullptr, read, notify_error) != 0)
+        notify_error = file_.Path() + ": " + notify_error;
+    const std::string sealed = read.mail.password;
+    read.mail.password = protector_.UnprotectText(sealed);
+    if (read.mail.password.empty() && !sealed.empty())
+        unreadable_mail_ = Unreadable{sealed, protector_.LastError()};
+    else
+        unreadable_mail_.reset();
+    if (unreadable_mail_ && notify_error.empty())
+        notify_error = "邮件密码无法读取，请重新输入：" + unreadable_mail_->reason;
+    notify = notify_read_ = std::move(read);
+}
+
+int CGameConfig::WriteNotify(TiXmlElement& main)
+{
+    if (notify == notify_read_)
+        return 0;
+    std::string sealed;
+    if (StoredValue(notify.mail.password, unreadable_mail_ ? &*unreadable_mail_ : nullptr, sealed) != 0)
+        return -1;
+    TiXmlElement* element = main.FirstChildElement("notify");
+    if (!element)
+        element = main.InsertEndChild(TiXmlElement("notify"))->ToElement();
+    WriteNotifySettings(notify, sealed, *element);
+    notify_read_ = notify;
+    if (!notify.mail.password.empty())
+        unreadable_mail_.reset();
     return 0;
 }
 

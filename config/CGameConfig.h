@@ -10,6 +10,7 @@
 #include "config/AccountSettings.h"
 #include "config/AtomicFile.h"
 #include "config/Endpoints.h"
+#include "config/NotifySettings.h"
 #include "config/ProtectedValue.h"
 
 #include <cstdint>
@@ -66,6 +67,12 @@ public:
     std::map<uint32_t, std::string> saved_accounts;
     std::map<uint32_t, AccountSettings> account_settings;
     Endpoints endpoints;
+    // main/notify; the defaults when it is missing or refused. Saved only
+    // once changed, so that an element refused at load stays as it stood.
+    NotifySettings notify;
+    // Why main/notify was refused, or its mail password does not open;
+    // empty when it reads.
+    std::string notify_error;
 
 private:
     // A stored value as it stood in the file, and why it does not open.
@@ -82,6 +89,8 @@ private:
     void ReadItems(const TiXmlElement& etc);
     int WriteUsers(TiXmlElement& users);
     void WriteItems(TiXmlElement& main);
+    void ReadNotify(const TiXmlElement* main);
+    int WriteNotify(TiXmlElement& main);
     // Notes a failed save (LastError), to be told once; returns -1.
     int Failed();
 
@@ -94,4 +103,6 @@ private:
     bool save_failing_ = false;
     std::optional<Unreadable> unreadable_last_;
     std::map<uint32_t, Unreadable> unreadable_;
+    NotifySettings notify_read_;
+    std::optional<Unreadable> unreadable_mail_;
 };

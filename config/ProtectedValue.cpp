@@ -142,6 +142,16 @@ std::string ProtectedValue::Unprotect(std::string_view stored)
 {
     if (stored.empty() || IsPlainDigest(stored))
         return std::string(stored);
+    return Open(stored, true);
+}
+
+std::string ProtectedValue::UnprotectText(std::string_view stored)
+{
+    return stored.empty() ? std::string() : Open(stored, false);
+}
+
+std::string ProtectedValue::Open(std::string_view stored, bool digest_only)
+{
     std::vector<unsigned char> sealed(stored.size());
     size_t length = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), stored.data(), stored.size(), nullptr, &length, nullptr,
@@ -155,7 +165,7 @@ std::string ProtectedValue::Unprotect(std::string_view stored)
     std::string digest(length - kHeader - crypto_secretbox_MACBYTES, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(digest.data()), sealed.data() + kHeader,
                                    length - kHeader, sealed.data() + 1, key_.data()) != 0 ||
-        !IsPlainDigest(digest)) {
+        (digest_only && !IsPlainDigest(digest))) {
         Fail("the saved value was sealed with another key (another user's, or one that was lost)");
         return {};
     }

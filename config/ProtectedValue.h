@@ -31,6 +31,9 @@ public:
     // one opened; empty for an empty value and for one that does not open
     // (LastError then says why).
     std::string Unprotect(std::string_view stored);
+    // The same for a secret of any text (the mail password): only a sealed
+    // value opens.
+    std::string UnprotectText(std::string_view stored);
 
     // Seals `digest` into `stored` (Base64 text). Returns 0, or -1 when the
     // key can neither be read nor made (LastError says why).
@@ -40,6 +43,7 @@ public:
     const std::string& LastError() const { return error_; }
 
 private:
+    std::string Open(std::string_view stored, bool digest_only);
     int LoadKey(bool create);
     int ReadKey(int fd);
     int MakeKey();

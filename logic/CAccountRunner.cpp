@@ -14,6 +14,7 @@ constexpr const char* kHistoryNews = "收益记录：";
 CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, IAccountView& view)
     : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock),
+      notices_(context.notices, uin, view.Pages(), context.reconnect_alarm_ms),
       recorder_(uin, *context.clock, context.rounds)
 {
     if (!context.work_dir.empty())
@@ -25,8 +26,9 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
     }
     EngineContext engine{context, keys, context.endpoints.game_proxy.host, context.endpoints.game_proxy.port};
     engine_ = std::make_unique<CVendraEngine>(std::move(engine));
-    engine_->Bind(uin, skey, this, &settings_, &view.Pages());
+    engine_->Bind(uin, skey, this, &settings_, &notices_);
     engine_->SetSessionEvents(*this);
+    engine_->SetReconnectWatch([this](int64_t failingMs) { notices_.ReconnectFailing(failingMs); });
     // The lines still reach the view; the user hears why the file stays empty.
     if (const std::string failure = log_file_.TakeFailure(); !failure.empty())
         ReportProblem(kLogFileFailed + failure);
@@ -67,8 +69,10 @@ void CAccountRunner::ToggleScan()
         AppendLog("暂停扫描");
         view_.SetStartCaption("继续");
         engine_->Pause();
-        if (std::this_thread::get_id() != ui_thread_)
+        if (std::this_thread::get_id() != ui_thread_) {
             view_.TellScanStoppedByItself("暂停扫描");
+            notices_.Tell(NoticeKind::PausedForWelcomes);
+        }
         break;
     }
 }
@@ -89,14 +93,20 @@ void CAccountRunner::OnScanEnded()
     // ends with the scan.
     recorder_.EndRound(stop_asked_ ? RoundEnd::Stopped : RoundEnd::Error);
     TellHistoryNews();
+    // Before the end's own line: the line that says why.
+    const std::string reason = LastLine();
     ShowStopped();
-    if (!stop_asked_)
-        view_.TellScanStoppedByItself("扫描结束");
+    if (stop_asked_)
+        return;
+    view_.TellScanStoppedByItself("扫描结束");
+    if (!login_expired_)
+        notices_.Tell(NoticeKind::ScanFailed, reason);
 }
 
 void CAccountRunner::OnLoginExpired()
 {
     login_expired_ = true;
+    notices_.Tell(NoticeKind::LoginExpired);
 }
 
 void CAccountRunner::ShowStopped()
@@ -127,6 +137,7 @@ void CAccountRunner::AppendLog(const std::string& text)
         std::lock_guard guard(log_lock_);
         view_.AppendLog(log_file_.Append(text));
         failure = log_file_.TakeFailure();
+        last_line_ = text;
     }
     // Told once per failure: the report's own line fails quietly.
     if (!failure.empty())
@@ -137,6 +148,18 @@ void CAccountRunner::ReportProblem(const std::string& text)
 {
     AppendLog(text);
     SetStatus(text);
+}
+
+void CAccountRunner::ReportProblem(const std::string& text, NoticeKind kind, const std::string& reason)
+{
+    ReportProblem(text);
+    notices_.Tell(kind, reason);
+}
+
+std::string CAccountRunner::LastLine()
+{
+    std::lock_guard guard(log_lock_);
+    return last_line_;
 }
 
 void CAccountRunner::SetStatus(const std::string& text)
@@ -197,7 +220,7 @@ void CAccountRunner::OnSessionEvent(const SessionEvent& event)
 void CAccountRunner::TellHistoryNews()
 {
     if (const std::string news = recorder_.TakeSinkNews(); !news.empty())
-        ReportProblem(kHistoryNews + news);
+        ReportProblem(kHistoryNews + news, NoticeKind::HistoryUnwritable, news);
 }
 
 void CAccountRunner::OnConnectionLost()
@@ -207,8 +230,10 @@ void CAccountRunner::OnConnectionLost()
     TellHistoryNews();
     if (reconnect)
         engine_->RequestReconnect();
-    else
+    else {
         view_.ShowStatus("断开连接"); // the list only: the status text stays
+        notices_.Tell(NoticeKind::ConnectionLost);
+    }
 }
 
 void CAccountRunner::ShowFirstUseSettings(AccountSettings& settings)

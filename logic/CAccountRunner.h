@@ -14,6 +14,7 @@
 #include "config/ActivityLog.h"
 #include "config/Endpoints.h"
 #include "config/SharedSettings.h"
+#include "logic/AccountNotices.h"
 #include "logic/CVendraEngine.h"
 #include "logic/RoundRecorder.h"
 
@@ -38,6 +39,10 @@ struct AccountContext : EngineShared {
     ILoginInfoSource* keys = nullptr;
     // Takes every finished round; null: none are kept.
     IRoundSink* rounds = nullptr;
+    // Where the accounts' notices go; null: nowhere.
+    INoticeSink* notices = nullptr;
+    // Reconnections failing this long are told.
+    int64_t reconnect_alarm_ms = 30 * 60'000;
 };
 
 class CAccountRunner final : private IAccountPanel, private ISessionEvents {
@@ -67,6 +72,8 @@ public:
     // Something the user must hear of (a file that cannot be written): a log
     // line and the status text.
     void ReportProblem(const std::string& text);
+    // The same, and told through the notifier as kind, with reason.
+    void ReportProblem(const std::string& text, NoticeKind kind, const std::string& reason);
     std::string Status() const;
 
     // UI thread: new settings take effect at the scan's next tick.
@@ -107,6 +114,7 @@ private:
     void OnLoginExpired() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;
     void ShowStopped();
+    std::string LastLine();
 
     const uint32_t uin_;
     IAccountView& view_;
@@ -120,7 +128,10 @@ private:
     ActivityLog log_file_;
     mutable std::mutex status_lock_;
     std::string status_;
+    // The last activity line: what a scan that ended by itself last said.
+    std::string last_line_;
     std::atomic<bool> login_expired_{false};
+    AccountNotices notices_;
     LogChannel keys_log_{this};
     RoundRecorder recorder_;
     std::unique_ptr<ILoginInfoSource> own_keys_;

@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -184,6 +185,7 @@ void CVendraEngine::Advance()
         if (start_requested_.exchange(false)) {
             first_of_scan_ = true;
             ending_ = false;
+            reconnecting_since_ = -1;
             BeginSession();
         }
         break;
@@ -208,8 +210,11 @@ void CVendraEngine::BeginSession()
         return EndScan();
     // A session that follows a reconnection runs, also while paused; a pause
     // pressed since the start of the scan holds for its first session.
-    if (!first_of_scan_)
+    if (!first_of_scan_) {
         MarkRunning();
+        if (reconnecting_since_ < 0)
+            reconnecting_since_ = context_.clock->SteadyMs();
+    }
     ResetSession();
     RefreshSettings();
     const bool firstUse = settings_.first_time != 0;
@@ -268,6 +273,8 @@ void CVendraEngine::AfterAttempt()
         phase_ = ScanPhase::Ticking;
         last_heartbeat_ = last_keep_alive_ = context_.clock->SteadySeconds();
         next_tick_ = 0;
+        if (std::exchange(reconnecting_since_, -1) >= 0 && reconnect_watch_)
+            reconnect_watch_(0);
         return Tick();
     case AttemptOutcome::Threw:
         log_.Write("扫描出错：" + failure_);
@@ -284,6 +291,8 @@ void CVendraEngine::AfterAttempt()
     }
     if (!retry_)
         return EndScan();
+    if (reconnect_watch_)
+        reconnect_watch_(std::max<int64_t>(1, context_.clock->SteadyMs() - reconnecting_since_));
     log_.Write("重新连接失败，" + std::to_string(retry_delay_) + "秒后第" + std::to_string(attempt_) + "次重试...");
     phase_ = ScanPhase::RetryWait;
     retry_at_ = context_.clock->SteadyMs() + retry_delay_ * 1000;

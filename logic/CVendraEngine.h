@@ -85,6 +85,10 @@ public:
     // UI thread, before any start: who hears what each session's handled
     // answers changed. Outlives the engine.
     void SetSessionEvents(ISessionEvents& events) { events_ = &events; }
+    // UI thread, before any start: told on the scan's strand how long the
+    // reconnections of a lost connection have failed so far, after each
+    // failed try, and 0 once one gets through.
+    void SetReconnectWatch(std::function<void(int64_t failingMs)> watch) { reconnect_watch_ = std::move(watch); }
 
     // UI thread. Start: 0 when a scan was started, -1 when the engine is not
     // stopped or its previous scan has not ended yet.
@@ -173,6 +177,9 @@ private:
     bool retry_ = false;
     int attempt_ = 1;
     int64_t retry_delay_ = 0;
+    // When the reconnections of the last lost connection began; -1: none.
+    int64_t reconnecting_since_ = -1;
+    std::function<void(int64_t)> reconnect_watch_;
     int64_t retry_at_ = 0;
     AttemptOutcome outcome_ = AttemptOutcome::Failed;
     std::string failure_;

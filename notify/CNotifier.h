@@ -4,6 +4,7 @@
 // failing the same way is told of once, not at every retry.
 
 #include "notify/ChannelQueue.h"
+#include "notify/NoticeSink.h"
 
 #include <cstdint>
 #include <map>
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class CNotifier {
+class CNotifier final : public INoticeSink {
 public:
     CNotifier(TaskScheduler& scheduler, IClock& clock, int64_t quietMs);
 
@@ -21,7 +22,7 @@ public:
     ChannelQueue& AddChannel(std::unique_ptr<INoticeChannel> channel, std::set<NoticeKind> kinds,
                              ChannelQueue::Limits limits = {});
     // Any thread; never waits for a channel. Its wall time is set here.
-    void Notify(Notice notice);
+    void Notify(Notice notice) override;
 
 private:
     struct Route {

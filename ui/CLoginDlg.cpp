@@ -1,5 +1,6 @@
 #include "ui/CLoginDlg.h"
 
+#include "logic/AccountNotices.h"
 #include "ui/DialogFrame.h"
 #include "ui/LinkLabel.h"
 #include "ui/Prompts.h"
@@ -166,6 +167,8 @@ void CLoginDlg::TellUnreadablePassword(uint32_t n)
     // A saved password that does not open shows as an empty box that says why.
     const bool unreadable = !config_.UnreadablePassword(n).empty();
     password_box_->setPlaceholderText(unreadable ? Text(CGameConfig::kUnreadablePasswordText) : QString());
+    if (unreadable)
+        TellNotice(notices_, NoticeKind::PasswordUnreadable, n);
 }
 
 void CLoginDlg::ReadControls()
@@ -226,8 +229,9 @@ void CLoginDlg::RefreshVerifyCode(uint32_t n, const std::function<void()>& then)
             then();
         return;
     }
-    Request<int>(false, [n](CWebLogin& login) { return login.CheckAccount(n); }, [this, then](int result) {
+    Request<int>(false, [n](CWebLogin& login) { return login.CheckAccount(n); }, [this, n, then](int result) {
         if (result != 0) {
+            TellNotice(notices_, NoticeKind::CaptchaNeeded, n);
             ShowCaptcha();
         } else {
             HideCaptcha();

@@ -18,6 +18,7 @@
 #include <string>
 
 class CGameConfig;
+class INoticeSink;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,6 +52,9 @@ public:
 
     // True while a check or a login runs.
     bool Busy() const { return busy_; }
+    // Where a captcha asked for and a saved password that cannot be read are
+    // told, for a user away from the window; null: nowhere.
+    void SetNotices(INoticeSink* notices) { notices_ = notices; }
 
     // The controls, for the tests.
     QComboBox* UinBox() const { return uin_box_; }
@@ -108,6 +112,7 @@ private:
     void Request(bool isLogin, std::function<Result(CWebLogin&)> work, std::function<void(Result)> done);
 
     CGameConfig& config_;
+    INoticeSink* notices_ = nullptr;
     NumberInUse in_use_;
     // Shared with the requests on the pool, which may outlive the dialog.
     std::shared_ptr<CWebLogin> login_;

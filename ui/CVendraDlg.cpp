@@ -9,6 +9,8 @@
 #include "ui/NoticePage.h"
 #include "ui/Prompts.h"
 #include "ui/SettingsFlow.h"
+#include "ui/WindowNotices.h"
+#include "logic/AccountNotices.h"
 #include "ui/CTabSheet.h"
 #include "ui/ReportList.h"
 #include "ui/UiDispatcher.h"
@@ -95,6 +97,7 @@ void CVendraDlg::BuildMenu()
 {
     QAction* settings = menuBar()->addAction(Text("设置(&S)"));
     connect(settings, &QAction::triggered, this, &CVendraDlg::OpenSettings);
+    connect(menuBar()->addAction(Text("通知(&N)")), &QAction::triggered, this, &CVendraDlg::OpenNotifications);
     QMenu* game = menuBar()->addMenu(Text("打开游戏(&O)"));
     connect(game->addAction(Text("【空间】QQ超市")), &QAction::triggered, this,
             [this] { OpenGameWindow(GamePlatform::Qzone); });
@@ -186,8 +189,25 @@ void CVendraDlg::Attach(const AccountContext& context, CGameConfig& config, cons
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     config_ = &config;
+    if (context.scheduler != nullptr && context.clock != nullptr) {
+        notices_ = std::make_unique<WindowNotices>(config, *context.scheduler, *context.clock);
+        notices_->Desktop().SetTray(tray_);
+        connect(notices_.get(), &WindowNotices::ShowAccount, this, [this](uint32_t uin) {
+            OnTrayActivated(QSystemTrayIcon::Trigger);
+            if (uin != 0)
+                SelectAccount(uin);
+        });
+        context_.notices = notices_->Sink();
+        context_.reconnect_alarm_ms = int64_t{config.notify.reconnect_alarm_minutes} * 60'000;
+    }
     if (notice.isValid())
         ShowNotice(notice);
+}
+
+void CVendraDlg::OpenNotifications()
+{
+    if (notices_)
+        notices_->OpenDialog(this);
 }
 
 void CVendraDlg::ShowNotice(const QUrl& url)
@@ -210,6 +230,7 @@ void CVendraDlg::OnUpdateRequest(int first, const VersionInfo& info)
 {
     if (first != 1 || ended_)
         return;
+    TellNotice(context_.notices, NoticeKind::UpdateOffered, 0, std::to_string(info.version));
     const Endpoints& endpoints = context_.endpoints;
     CUpdateDlg dialog(MakerPage(endpoints, ""), update_notes_, endpoints.update_key, context_.work_dir, this);
     dialog.update_url = info.update_url;
@@ -231,8 +252,11 @@ void CVendraDlg::ShowLoginDialog(bool closeOnCancel, uint32_t preset)
     std::optional<LoginOutcome> outcome;
     if (login_prompt_)
         outcome = login_prompt_(request);
-    else if (config_ != nullptr)
-        outcome = CLoginDlg(context_.endpoints, *config_, this, preset, request.in_use).Run();
+    else if (config_ != nullptr) {
+        CLoginDlg dialog(context_.endpoints, *config_, this, preset, request.in_use);
+        dialog.SetNotices(context_.notices);
+        outcome = dialog.Run();
+    }
     if (!outcome) {
         if (closeOnCancel)
             EndWithoutAsking();
@@ -285,7 +309,7 @@ void CVendraDlg::TellSaveFailure(CVendraWrapDlg& panel)
     if (config_ == nullptr)
         return;
     if (const std::string failure = config_->TakeSaveFailure(); !failure.empty())
-        panel.Runner().ReportProblem(CGameConfig::kSaveFailedText + failure);
+        panel.Runner().ReportProblem(CGameConfig::kSaveFailedText + failure, NoticeKind::ConfigUnwritable, failure);
 }
 
 CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)

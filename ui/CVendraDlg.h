@@ -34,6 +34,7 @@
 
 class CGameConfig;
 class StartupData;
+class WindowNotices;
 struct StartupOptions;
 
 class CVendraDlg final : public QMainWindow {
@@ -75,6 +76,8 @@ public:
     // Logs each account out after its own confirmation.
     void LogoutAccounts(const std::vector<uint32_t>& uins);
     void OpenSettings();
+    // "通知": where the notices reach the user.
+    void OpenNotifications();
     // "打开游戏" for the shown account.
     void OpenGameWindow(GamePlatform platform);
     // Tests see the game window's address instead of the window.
@@ -100,6 +103,8 @@ public:
 
     // What the tests look at.
     AccountRegistry& Registry() { return registry_; }
+    // Null before Attach.
+    WindowNotices* Notices() const { return notices_.get(); }
     QTreeWidget* AccountList() const { return accounts_; }
     QLabel* RunClock() const { return run_clock_; }
     QPushButton* LoginButton() const { return login_; }
@@ -155,5 +160,7 @@ private:
     bool ended_ = false;
     QUrl update_notes_; // none in tests that attach without pages
     CancellableThread version_check_;
+    // Outlives the accounts, which tell it.
+    std::unique_ptr<WindowNotices> notices_;
     AccountRegistry registry_; // last: its panels are children of the area above
 };

@@ -5,6 +5,7 @@
 
 #include "ui/AccountCommands.h"
 #include "ui/AppIcon.h"
+#include "ui/WindowNotices.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -25,6 +26,8 @@ void CVendraDlg::AddTrayIcon()
     RefreshTrayTip();
     connect(tray_, &QSystemTrayIcon::activated, this, &CVendraDlg::OnTrayActivated);
     tray_->show();
+    if (notices_)
+        notices_->Desktop().SetTray(tray_);
 }
 
 void CVendraDlg::BuildTrayMenu()

@@ -1,7 +1,7 @@
 // Each core folder includes only the folders below it in the README's layer
-// table (base <- config, net, model <- session, login <- logic <- startup;
-// config, net <- update; base, net <- notify; base <- history <- logic; the generated
-// protocol module below model).
+// table (base <- config, net, model <- session, login, notify, history <-
+// logic <- startup; config, net <- update; base, config, net <- notify;
+// base <- history; the generated protocol module below model).
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ const std::map<std::string, std::set<std::string>>& Layers()
         table["model"] = {"base", "proto"};
         table["update"] = {"base", "config", "net"};
         table["login"] = {"base", "config", "net"};
-        table["notify"] = {"base", "net"};
+        table["notify"] = {"base", "config", "net"};
         table["history"] = {"base"};
         table["session"] = {"base", "config", "net", "model", "proto"};
         table["logic"] = table["session"];
-        table["logic"].insert({"session", "login", "history"});
+        table["logic"].insert({"session", "login", "notify", "history"});
         // The embedded world is started here, before any account.
         table["startup"] = table["logic"];
         table["startup"].insert({"logic", "world"});

@@ -4,6 +4,7 @@
 // receiver that costs a bounded queue and nothing more.
 
 #include "notify/CNotifier.h"
+#include "notify/NotifierSetup.h"
 #include "notify/WebhookChannel.h"
 #include "world/web/LoopbackHttpServer.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -92,6 +94,54 @@ TEST(Webhook, AReceiverThatNeverAnswersCostsABoundedQueue)
     EXPECT_EQ(counts.dropped, 3);
     EXPECT_EQ(counts.sent, 0);
     EXPECT_NE(counts.last_error.find("imeout"), std::string::npos) << counts.last_error;
+}
+
+} // namespace
+
+namespace {
+
+// The notifier that the settings make: the channels that are on, with the
+// events ticked for each; settings that cannot make one say why.
+TEST(NotifierSetup, TheSettingsMakeTheirChannelsOrSayWhatIsWrong)
+{
+    ManualClock clock;
+    TaskScheduler scheduler{clock, 2};
+    Receiver receiver;
+    NotifySettings settings;
+    settings.desktop.on = false;
+    settings.webhook.on = true;
+    settings.webhook.url = receiver.Url();
+    settings.webhook.events = {"connection_lost"};
+    std::string error;
+    std::unique_ptr<CNotifier> notifier = MakeNotifier(settings, scheduler, clock, nullptr, error);
+    ASSERT_TRUE(notifier) << error;
+    notifier->Notify({NoticeKind::LoginExpired, 20260001, "", "not chosen", 0});
+    notifier->Notify({NoticeKind::ConnectionLost, 20260001, "", "chosen", 0});
+    ASSERT_TRUE(PollUntil([&] {
+        std::lock_guard guard(receiver.lock);
+        return !receiver.bodies.empty();
+    }, 10s));
+    std::this_thread::sleep_for(200ms);
+    {
+        std::lock_guard guard(receiver.lock);
+        ASSERT_EQ(receiver.bodies.size(), 1u);
+        EXPECT_NE(receiver.bodies[0].find("chosen"), std::string::npos);
+        EXPECT_EQ(receiver.bodies[0].find("not chosen"), std::string::npos);
+    }
+    notifier.reset();
+
+    const std::pair<std::function<void(NotifySettings&)>, const char*> refused[] = {
+        {[](NotifySettings& s) { s.webhook.events = {"login_expired", "lunch"}; }, "\"lunch\" is no event"},
+        {[](NotifySettings& s) { s.webhook.url.clear(); }, "webhook: on without a url"},
+        {[](NotifySettings& s) { s.mail.on = true; }, "mail: on without a server"},
+    };
+    for (const auto& [change, said] : refused) {
+        NotifySettings wrong = settings;
+        change(wrong);
+        error.clear();
+        EXPECT_FALSE(MakeNotifier(wrong, scheduler, clock, nullptr, error));
+        EXPECT_NE(error.find(said), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "config/CGameConfig.h"
 #include "net/CookieStore.h"
+#include "notify/NoticeSink.h"
 #include "ui/CLoginDlg.h"
 
 #include <QCheckBox>
@@ -397,6 +398,28 @@ private slots:
         QLineEdit* expected = box == QLatin1String("verify") ? dialog->VerifyBox() : dialog->PasswordBox();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(expected));
         QCOMPARE(expected->selectedText(), expected->text());
+    }
+
+    // Told for a user away from the window: a captcha the check asks for,
+    // and no more when the next number needs none.
+    void aCaptchaAskedForIsToldToTheNotices()
+    {
+        struct Sink final : INoticeSink {
+            void Notify(Notice notice) override { notices.push_back(std::move(notice)); }
+            std::vector<Notice> notices;
+        } sink;
+        SaveTwoLogins();
+        servers->SetCheck(kSaved1, FakeLoginServers::kCaptcha);
+        servers->SetCheck(kSaved2, FakeLoginServers::kNoCaptcha);
+        auto dialog = Open();
+        dialog->SetNotices(&sink);
+        QTRY_VERIFY(!dialog->Busy());
+        QCOMPARE(sink.notices.size(), size_t{1});
+        QCOMPARE(sink.notices[0].kind, NoticeKind::CaptchaNeeded);
+        QCOMPARE(sink.notices[0].uin, kSaved1);
+        dialog->UinBox()->setCurrentIndex(dialog->UinBox()->findText(QString::number(kSaved2)));
+        QTRY_VERIFY(!dialog->Busy());
+        QCOMPARE(sink.notices.size(), size_t{1});
     }
 
     void aNumberInUseIsRefusedBeforeAnythingIsSent()

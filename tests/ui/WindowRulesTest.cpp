@@ -9,6 +9,7 @@
 #include "ui/AccountCommands.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
+#include "ui/WindowNotices.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
@@ -562,6 +563,25 @@ private slots:
         window->OnTrayActivated(QSystemTrayIcon::Trigger);
         QVERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
+    }
+
+    // A click on a desktop notice brings the hidden window back on its account.
+    void aClickedNoticeShowsTheWindowOnItsAccount()
+    {
+        Add(30000001);
+        Add(30000002);
+        window->SelectAccount(30000001);
+        window->show();
+        window->hide();
+        QVERIFY(window->Notices() != nullptr);
+        emit window->Notices()->Desktop().Clicked(30000002);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->Registry().CurrentUin(), 30000002u);
+        // The program's own notices name no account: the window alone.
+        window->hide();
+        emit window->Notices()->Desktop().Clicked(0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->Registry().CurrentUin(), 30000002u);
     }
 
     void exitAnsweredNoKeepsScansRunning()
