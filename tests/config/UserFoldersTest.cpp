@@ -1,0 +1,162 @@
+// Which folders the program uses, decided from its own place and the
+// environment, and the first start of an installed program.
+
+#include "config/UserFolders.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FolderCase {
+    const char* name;
+    const char* marker; // written beside the program; null for none
+    std::map<std::string, std::string> env;
+    UserFolders::Mode mode;
+    // Relative to the case's root ("@" stands for it); "." is the working folder.
+    std::string config;
+    std::string data;
+    std::string key;
+    std::string game;
+};
+
+EnvLookup Lookup(const std::map<std::string, std::string>& env)
+{
+    return [&env](const char* name) -> const char* {
+        const auto found = env.find(name);
+        return found == env.end() ? nullptr : found->second.c_str();
+    };
+}
+
+std::string At(const std::string& root, const std::string& pattern)
+{
+    return pattern.rfind('@', 0) == 0 ? root + pattern.substr(1) : pattern;
+}
+
+TEST(UserFoldersTest, DecidesEachModeFromTheProgramsPlaceAndTheEnvironment)
+{
+    TempDir root;
+    const std::string at = root.Path();
+    const std::vector<FolderCase> cases = {
+        {"build folder", UserFolders::kBuildMarker, {{"HOME", at + "/home"}}, UserFolders::Mode::Build,
+         "config.xml", ".", "@/home/.config/kestrune/password.key", "."},
+        {"portable marker", UserFolders::kPortableMarker, {{"HOME", at + "/home"}, {"XDG_DATA_HOME", at + "/d"}},
+         UserFolders::Mode::Portable, "@/opt/bin/config.xml", "@/opt/bin", "@/home/.config/kestrune/password.key",
+         "@/opt/bin"},
+        {"installed, XDG set", nullptr,
+         {{"HOME", at + "/home"}, {"XDG_CONFIG_HOME", at + "/c"}, {"XDG_DATA_HOME", at + "/d/"}},
+         UserFolders::Mode::Installed, "@/c/kestrune/config.xml", "@/d/kestrune", "@/c/kestrune/password.key",
+         "@/opt/share/kestrune"},
+        {"installed, XDG unset", nullptr, {{"HOME", at + "/home"}}, UserFolders::Mode::Installed,
+         "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", "@/home/.config/kestrune/password.key",
+         "@/opt/share/kestrune"},
+        // A relative XDG folder is no folder at all: the home's is used.
+        {"installed, XDG relative", nullptr,
+         {{"HOME", at + "/home"}, {"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", ""}}, UserFolders::Mode::Installed,
+         "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", "@/home/.config/kestrune/password.key",
+         "@/opt/share/kestrune"},
+        {"installed, neither XDG nor HOME", nullptr, {}, UserFolders::Mode::Installed, "", "", "",
+         "@/opt/share/kestrune"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = at + "/" + c.name + "/opt/bin";
+        fs::create_directories(program);
+        if (c.marker != nullptr)
+            WriteFile(program + "/" + c.marker, "");
+        const UserFolders folders = UserFolders::Decide({program + "/", "../share/kestrune", Lookup(c.env)});
+        const std::string caseRoot = at + "/" + c.name;
+        const auto expect = [&](const std::string& pattern) {
+            // The program's folder is the case's own; the home is shared.
+            const std::string path = pattern.rfind("@/opt", 0) == 0 ? caseRoot + pattern.substr(1) : At(at, pattern);
+            return path;
+        };
+        EXPECT_EQ(folders.FolderMode(), c.mode);
+        EXPECT_EQ(folders.ConfigFile(), expect(c.config));
+        EXPECT_EQ(folders.DataFolder(), expect(c.data));
+        EXPECT_EQ(folders.KeyFile(), expect(c.key));
+        EXPECT_EQ(folders.GameDataFolder(), expect(c.game));
+        EXPECT_EQ(folders.UpdateFolder(), c.mode == UserFolders::Mode::Installed ? "" : expect(c.data));
+    }
+}
+
+TEST(UserFoldersTest, TheLogsAndTheHistoryLieInTheDataFolder)
+{
+    const std::map<std::string, std::string> env{{"HOME", "/home/u"}};
+    const UserFolders installed = UserFolders::Decide({"/usr/bin", "../share/kestrune", Lookup(env)});
+    EXPECT_EQ(installed.LogFolder(), "/home/u/.local/share/kestrune/logs");
+    EXPECT_EQ(installed.HistoryFile(), "/home/u/.local/share/kestrune/history.db");
+    EXPECT_EQ(installed.GameDataFolder(), "/usr/share/kestrune");
+}
+
+class InstalledFirstStart : public ::testing::Test {
+protected:
+    InstalledFirstStart()
+    {
+        fs::create_directories(root.File("usr/bin"));
+        fs::create_directories(root.File("usr/share/kestrune"));
+        WriteFile(root.File("usr/share/kestrune/config.xml"), "<shipped/>");
+        env = {{"HOME", root.File("home")}};
+    }
+    UserFolders Folders() const { return UserFolders::Decide({root.File("usr/bin"), "../share/kestrune", Lookup(env)}); }
+    static mode_t Mode(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+
+    TempDir root;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(InstalledFirstStart, CopiesTheShippedConfigIntoPrivateFoldersOnce)
+{
+    const UserFolders folders = Folders();
+    std::string error;
+    ASSERT_EQ(folders.Prepare(error), 0) << error;
+    EXPECT_EQ(ReadFile(folders.ConfigFile()), "<shipped/>");
+    EXPECT_EQ(Mode(folders.ConfigFile()), 0600u);
+    EXPECT_EQ(Mode(root.File("home/.config/kestrune")), 0700u);
+    EXPECT_EQ(Mode(folders.DataFolder()), 0700u);
+    // What the user saved since is theirs: a later start copies nothing.
+    WriteFile(folders.ConfigFile(), "<saved/>");
+    ASSERT_EQ(folders.Prepare(error), 0) << error;
+    EXPECT_EQ(ReadFile(folders.ConfigFile()), "<saved/>");
+}
+
+TEST_F(InstalledFirstStart, RefusesWhatItCannotUse)
+{
+    std::string error;
+    // Without a shipped config.xml there is nothing to start from.
+    fs::remove(root.File("usr/share/kestrune/config.xml"));
+    EXPECT_EQ(Folders().Prepare(error), -1);
+    EXPECT_NE(error.find("usr/share/kestrune/config.xml"), std::string::npos) << error;
+    // A data folder that others may enter is not the user's private one.
+    fs::create_directories(root.File("home/.local/share/kestrune"));
+    ::chmod(root.File("home/.local/share/kestrune").c_str(), 0755);
+    EXPECT_EQ(Folders().Prepare(error), -1);
+    EXPECT_NE(error.find(".local/share/kestrune"), std::string::npos) << error;
+    // Nowhere to keep anything.
+    env.clear();
+    EXPECT_EQ(Folders().Prepare(error), -1);
+    EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+}
+
+TEST(UserFoldersTest, ABuildOrPortableCopyPreparesNothing)
+{
+    TempDir root;
+    WriteFile(root.File(UserFolders::kPortableMarker), "");
+    const UserFolders folders = UserFolders::Decide({root.Path(), "../share/kestrune", Lookup({})});
+    std::string error;
+    EXPECT_EQ(folders.Prepare(error), 0);
+    EXPECT_EQ(root.Names(), std::set<std::string>{UserFolders::kPortableMarker});
+}
+
+} // namespace
