@@ -14,7 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev libasio-dev
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox
   nginx-light minisign python3 python3-aiosmtpd openssl
-  librsvg2-bin desktop-file-utils appstream lintian
+  librsvg2-bin desktop-file-utils appstream lintian x11-utils
 )
 
 missing=()

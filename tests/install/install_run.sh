@@ -21,8 +21,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-DESTDIR="$stage/root" "$cmake" --install "$build" --prefix /usr > "$stage/install.txt" ||
-  { cat "$stage/install.txt"; fail "cmake --install"; }
+source "$(dirname "$0")/stage.sh"
+stage_install "$stage" "$build" "$cmake"
 usr="$stage/root/usr"
 for file in bin/vendra bin/vendra-world share/kestrune/config.xml share/kestrune/xml/items.xml \
             share/kestrune/world.json share/kestrune/accounts.json \
