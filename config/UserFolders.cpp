@@ -153,7 +153,7 @@ std::string UserFolders::Describe() const
                                                  : "the build's, in the working folder";
     const auto shown = [](const std::string& path) {
         std::error_code ec;
-        return path.empty() ? std::string("(none: HOME is not set)") : std::filesystem::absolute(path, ec).string();
+        return path.empty() ? std::string("(none: HOME is not set)") : Normal(std::filesystem::absolute(path, ec).string());
     };
     return std::string("Folders in use: ") + mode + "\n" +
            "  config.xml    " + shown(config_file_) + "\n" +
