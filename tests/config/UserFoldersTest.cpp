@@ -15,17 +15,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Paths in a case start with "@", which stands for the case's own folder:
+// the program lies in @/opt/bin, the home in @/home.
 struct FolderCase {
     const char* name;
     const char* marker; // written beside the program; null for none
     std::map<std::string, std::string> env;
     UserFolders::Mode mode;
-    // Relative to the case's root ("@" stands for it); "." is the working folder.
     std::string config;
-    std::string data;
+    std::string data; // "." is the working folder
     std::string key;
     std::string game;
 };
+
+std::string At(const std::string& root, const std::string& pattern)
+{
+    return pattern.rfind('@', 0) == 0 ? root + pattern.substr(1) : pattern;
+}
 
 EnvLookup Lookup(const std::map<std::string, std::string>& env)
 {
@@ -35,55 +41,44 @@ EnvLookup Lookup(const std::map<std::string, std::string>& env)
     };
 }
 
-std::string At(const std::string& root, const std::string& pattern)
-{
-    return pattern.rfind('@', 0) == 0 ? root + pattern.substr(1) : pattern;
-}
-
 TEST(UserFoldersTest, DecidesEachModeFromTheProgramsPlaceAndTheEnvironment)
 {
-    TempDir root;
-    const std::string at = root.Path();
+    const std::string key = "@/home/.config/kestrune/password.key";
     const std::vector<FolderCase> cases = {
-        {"build folder", UserFolders::kBuildMarker, {{"HOME", at + "/home"}}, UserFolders::Mode::Build,
-         "config.xml", ".", "@/home/.config/kestrune/password.key", "."},
-        {"portable marker", UserFolders::kPortableMarker, {{"HOME", at + "/home"}, {"XDG_DATA_HOME", at + "/d"}},
-         UserFolders::Mode::Portable, "@/opt/bin/config.xml", "@/opt/bin", "@/home/.config/kestrune/password.key",
-         "@/opt/bin"},
-        {"installed, XDG set", nullptr,
-         {{"HOME", at + "/home"}, {"XDG_CONFIG_HOME", at + "/c"}, {"XDG_DATA_HOME", at + "/d/"}},
+        {"build folder", UserFolders::kBuildMarker, {{"HOME", "@/home"}}, UserFolders::Mode::Build, "config.xml", ".",
+         key, "."},
+        {"portable marker", UserFolders::kPortableMarker, {{"HOME", "@/home"}, {"XDG_DATA_HOME", "@/d"}},
+         UserFolders::Mode::Portable, "@/opt/bin/config.xml", "@/opt/bin", key, "@/opt/bin"},
+        {"installed, XDG set", nullptr, {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "@/c"}, {"XDG_DATA_HOME", "@/d/"}},
          UserFolders::Mode::Installed, "@/c/kestrune/config.xml", "@/d/kestrune", "@/c/kestrune/password.key",
          "@/opt/share/kestrune"},
-        {"installed, XDG unset", nullptr, {{"HOME", at + "/home"}}, UserFolders::Mode::Installed,
-         "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", "@/home/.config/kestrune/password.key",
-         "@/opt/share/kestrune"},
-        // A relative XDG folder is no folder at all: the home's is used.
-        {"installed, XDG relative", nullptr,
-         {{"HOME", at + "/home"}, {"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", ""}}, UserFolders::Mode::Installed,
-         "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", "@/home/.config/kestrune/password.key",
+        {"installed, XDG unset", nullptr, {{"HOME", "@/home"}}, UserFolders::Mode::Installed,
+         "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", key, "@/opt/share/kestrune"},
+        // A relative or empty XDG folder is no folder at all: the home's is used.
+        {"installed, XDG relative", nullptr, {{"HOME", "@/home"}, {"XDG_CONFIG_HOME", "c"}, {"XDG_DATA_HOME", ""}},
+         UserFolders::Mode::Installed, "@/home/.config/kestrune/config.xml", "@/home/.local/share/kestrune", key,
          "@/opt/share/kestrune"},
         {"installed, neither XDG nor HOME", nullptr, {}, UserFolders::Mode::Installed, "", "", "",
          "@/opt/share/kestrune"},
     };
+    TempDir root;
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string program = at + "/" + c.name + "/opt/bin";
-        fs::create_directories(program);
+        const std::string at = root.File(c.name);
+        fs::create_directories(at + "/opt/bin");
         if (c.marker != nullptr)
-            WriteFile(program + "/" + c.marker, "");
-        const UserFolders folders = UserFolders::Decide({program + "/", "../share/kestrune", Lookup(c.env)});
-        const std::string caseRoot = at + "/" + c.name;
-        const auto expect = [&](const std::string& pattern) {
-            // The program's folder is the case's own; the home is shared.
-            const std::string path = pattern.rfind("@/opt", 0) == 0 ? caseRoot + pattern.substr(1) : At(at, pattern);
-            return path;
-        };
+            WriteFile(at + "/opt/bin/" + c.marker, "");
+        std::map<std::string, std::string> env;
+        for (const auto& [name, value] : c.env)
+            env[name] = At(at, value);
+        // A trailing slash on the program's folder changes nothing.
+        const UserFolders folders = UserFolders::Decide({at + "/opt/bin/", "../share/kestrune", Lookup(env)});
         EXPECT_EQ(folders.FolderMode(), c.mode);
-        EXPECT_EQ(folders.ConfigFile(), expect(c.config));
-        EXPECT_EQ(folders.DataFolder(), expect(c.data));
-        EXPECT_EQ(folders.KeyFile(), expect(c.key));
-        EXPECT_EQ(folders.GameDataFolder(), expect(c.game));
-        EXPECT_EQ(folders.UpdateFolder(), c.mode == UserFolders::Mode::Installed ? "" : expect(c.data));
+        EXPECT_EQ(folders.ConfigFile(), At(at, c.config));
+        EXPECT_EQ(folders.DataFolder(), At(at, c.data));
+        EXPECT_EQ(folders.KeyFile(), At(at, c.key));
+        EXPECT_EQ(folders.GameDataFolder(), At(at, c.game));
+        EXPECT_EQ(folders.UpdateFolder(), c.mode == UserFolders::Mode::Installed ? "" : At(at, c.data));
     }
 }
 
