@@ -3,6 +3,7 @@
 #include "app/Terminal.h"
 #include "config/AtomicFile.h"
 #include "config/CGameConfig.h"
+#include "config/UserFolders.h"
 #include "logic/AccountNotices.h"
 #include "login/CWebLogin.h"
 
@@ -12,18 +13,18 @@
 
 namespace {
 
-constexpr const char* kCaptchaFile = "captcha.bmp";
 
 // The captcha's text as typed for its picture; empty when nobody answers.
 // The picture replaces whatever is in its place, a planted link included,
 // and never reaches another file through it.
 std::string AskCaptcha(const std::string& image, std::string& error)
 {
-    if (AtomicFile(kCaptchaFile).Commit(image, 0600) != 0) {
-        error = std::string(kCaptchaFile) + ": cannot be written: " + std::strerror(errno);
+    const std::string captchaFile = FileIn(UserFolders::Current().DataFolder(), "captcha.bmp");
+    if (AtomicFile(captchaFile).Commit(image, 0600) != 0) {
+        error = captchaFile + ": cannot be written: " + std::strerror(errno);
         return {};
     }
-    const std::string typed = terminal::ReadLine(std::string("验证码 (") + kCaptchaFile + "): ", false).value_or("");
+    const std::string typed = terminal::ReadLine("验证码 (" + captchaFile + "): ", false).value_or("");
     if (typed.empty())
         error = "this account needs a captcha, and nobody typed it";
     return typed;

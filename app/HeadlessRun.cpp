@@ -43,7 +43,7 @@ void PrintBanner(const Options& options, const StartupData& startup)
                                                        startup.EndpointsInForce().game_proxy.HostPort() + ")"
                                                  : "the real game servers")
               << (options.speed != 1.0 ? ", clock " + SpeedText(options.speed) + " times real time" : "") << "\n"
-              << "Logs: logs/<QQ number>/<date>.txt in this folder. Ctrl+C stops.\n";
+              << "Logs: " << startup.Folders().LogFolder() << "/<QQ number>/<date>.txt. Ctrl+C stops.\n";
 }
 
 // The notifier of main/notify without the desktop channel, which needs a

@@ -1,6 +1,7 @@
 #include "app/HistoryCommand.h"
 
 #include "history/HistoryExport.h"
+#include "config/UserFolders.h"
 #include "history/HistoryStore.h"
 
 #include <unistd.h>
@@ -27,14 +28,15 @@ int64_t DayStart(const std::string& day, int plusDays)
 int RunHistory(const HistoryRequest& request, std::ostream& out, std::ostream& err)
 {
     // Reading never makes a history where there is none.
-    if (::access(kHistoryFileName, F_OK) != 0) {
-        err << "vendra history: there is no " << kHistoryFileName
-            << " in the working folder: no round has been played here yet\n";
+    const UserFolders& folders = UserFolders::Current();
+    if (::access(folders.HistoryFile().c_str(), F_OK) != 0) {
+        err << "vendra history: there is no " << kHistoryFileName << " in " << folders.DataFolder()
+            << ": no round has been played here yet\n";
         return 1;
     }
     HistoryStore store;
     std::string message;
-    if (!store.Open(".", message)) {
+    if (!store.Open(folders.DataFolder(), message)) {
         err << "vendra history: " << message << "\n";
         return 1;
     }

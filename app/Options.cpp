@@ -178,8 +178,13 @@ of them, as CSV (UTF-8, a header line, a row per round).
               accounts together without --uin).
   --format table  aligned columns for the terminal instead of CSV.
 
-Working folder: the folder the program is started in, normally the build's
-bin/ folder, which holds:
+Folders: a build keeps everything in the folder it is started in (normally
+the build's bin/ folder), and so does a copy whose folder holds a file named
+"portable", in the program's own folder. Installed, config.xml is in
+$XDG_CONFIG_HOME/kestrune/ (~/.config/kestrune/; the shipped one is copied
+there at the first start), logs/, history.db and captcha.bmp in
+$XDG_DATA_HOME/kestrune/ (~/.local/share/kestrune/), the game data and the
+world's files in the installation's share/kestrune/. The files:
   config.xml               saved accounts, settings and endpoints; with
                            world="embedded" (the shipped default) the program
                            runs its own simulated world on loopback. A build
@@ -191,6 +196,8 @@ bin/ folder, which holds:
   history.db               what every round of every account earned
   captcha.bmp              a captcha to read, when a login asks for one
   vendra.lock              held while the program runs: a second program
-                           in the same folder is refused
+                           for the same folder brings its window to the front
+  password.key             the key of the saved passwords, always in
+                           $XDG_CONFIG_HOME/kestrune/ (~/.config/kestrune/)
 )";
 }

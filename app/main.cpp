@@ -6,6 +6,7 @@
 #include "app/HistoryCommand.h"
 #include "app/Options.h"
 #include "app/Terminal.h"
+#include "config/UserFolders.h"
 #include "ui/CVendraApp.h"
 
 #include <clocale>
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->help) {
-        std::cout << UsageText();
+        std::cout << UsageText() << "\n" << UserFolders::Current().Describe();
         return 0;
     }
     if (options->history)

@@ -2,6 +2,7 @@
 
 #include "base/FileBytes.h"
 #include "base/XmlBytes.h"
+#include "config/UserFolders.h"
 
 #include <tinyxml.h>
 
@@ -139,7 +140,7 @@ TiXmlElement WriteItem(const AccountSettings& settings)
 
 CGameConfig& CGameConfig::Instance()
 {
-    static CGameConfig config("config.xml", ProtectedValue::DefaultKeyPath());
+    static CGameConfig config(UserFolders::Current().ConfigFile(), UserFolders::Current().KeyFile());
     return config;
 }
 

@@ -24,7 +24,7 @@ class TiXmlDocument;
 
 class CGameConfig {
 public:
-    // config.xml in the working folder, the user's own password key.
+    // The user's config.xml and password key, where UserFolders says.
     static CGameConfig& Instance();
 
     CGameConfig(std::string path, std::string keyPath, FileOps& ops = FileOps::System());

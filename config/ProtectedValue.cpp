@@ -56,15 +56,10 @@ ProtectedValue::~ProtectedValue()
     sodium_memzero(key_.data(), key_.size());
 }
 
-std::string ProtectedValue::DefaultKeyPath()
+std::string ProtectedValue::DefaultKeyPath(const EnvLookup& env)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/kestrune/password.key";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config/kestrune/password.key";
-    return {};
+    const std::string folder = XdgBaseFolder(env, "XDG_CONFIG_HOME", ".config");
+    return folder.empty() ? std::string() : folder + "/kestrune/password.key";
 }
 
 bool ProtectedValue::IsPlainDigest(std::string_view value)

@@ -7,7 +7,10 @@
 // is open to others is refused, not used: whoever could plant or read it
 // could open the digests.
 
+#include "config/UserFolders.h"
+
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -21,7 +24,7 @@ public:
 
     // $XDG_CONFIG_HOME/kestrune/password.key, else ~/.config/kestrune/password.key;
     // empty when neither folder is known.
-    static std::string DefaultKeyPath();
+    static std::string DefaultKeyPath(const EnvLookup& env = std::getenv);
 
     // Exactly 32 hexadecimal characters of either case: a digest that an
     // older version stored as it stands.

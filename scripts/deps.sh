@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox
   nginx-light minisign python3 python3-aiosmtpd openssl
   dbus-daemon python3-dbus python3-gi notification-daemon trayer
+  librsvg2-bin desktop-file-utils appstream lintian x11-utils
 )
 
 missing=()

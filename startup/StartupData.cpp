@@ -15,7 +15,7 @@ std::string FormatSpeed(double speed)
 
 } // namespace
 
-StartupData::StartupData(CGameConfig& config) : config_(config) {}
+StartupData::StartupData(CGameConfig& config, const UserFolders& folders) : folders_(folders), config_(config) {}
 
 StartupData::~StartupData() = default;
 
@@ -26,10 +26,10 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
                 FormatSpeed(StartupOptions::kMaxSpeed);
         return -1;
     }
-    if (lock_.Acquire(".", error) != 0)
+    if (folders_.Prepare(error) != 0 || lock_.Acquire(folders_.DataFolder(), error) != 0)
         return -1;
-    // The order of the tables matters: promotions complete the goods.
-    if (data_.LoadItems() != 0 || data_.LoadPromotions() != 0 || data_.LoadSpecialGuests() != 0) {
+    const std::string& shared = folders_.GameDataFolder();
+    if (data_.LoadAll(FileIn(shared, "xml")) != 0) {
         error = data_.LastError();
         return -1;
     }
@@ -47,13 +47,15 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
         clock_ = scaled_.get();
     }
     program_start_ = clock_->NowSeconds();
-    history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{"."});
+    history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{folders_.DataFolder()});
     scheduler_ = std::make_unique<TaskScheduler>(*clock_);
     read_loop_ = std::make_unique<ReadLoop>();
     if (endpoints_.embedded_world) {
         auto embedded = std::make_unique<world::EmbeddedWorld>(*clock_);
         std::string reason;
-        if (embedded->Start({}, reason) != 0) {
+        const world::EmbeddedWorldFiles files{FileIn(shared, "xml"), FileIn(shared, "world.json"),
+                                                    FileIn(shared, "accounts.json")};
+        if (embedded->Start(files, reason) != 0) {
             error = "the embedded world does not start: " + reason;
             return -1;
         }
@@ -73,5 +75,6 @@ AccountContext StartupData::Accounts() const
     context.endpoints = endpoints_;
     context.program_start = program_start_;
     context.rounds = history_.get();
+    context.work_dir = folders_.DataFolder();
     return context;
 }

@@ -2,13 +2,14 @@
 // What both fronts (the window and the headless program) load before the
 // first account: the game data tables in their order, config.xml, the
 // clock, the program's start time, the embedded world when config.xml asks
-// for it, and the endpoints in force. Runs in the program's working folder,
-// which it holds for itself first: a second program there ends at once.
+// for it, and the endpoints in force. The user's data folder (UserFolders)
+// is held for this program first: a second program there ends at once.
 
 #include "base/Clock.h"
 #include "base/TaskScheduler.h"
 #include "config/CGameConfig.h"
 #include "config/Endpoints.h"
+#include "config/UserFolders.h"
 #include "history/HistoryWriter.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
@@ -34,7 +35,8 @@ struct StartupOptions {
 
 class StartupData {
 public:
-    explicit StartupData(CGameConfig& config = CGameConfig::Instance());
+    explicit StartupData(CGameConfig& config = CGameConfig::Instance(),
+                         const UserFolders& folders = UserFolders::Current());
     ~StartupData();
     StartupData(const StartupData&) = delete;
     StartupData& operator=(const StartupData&) = delete;
@@ -46,6 +48,7 @@ public:
     const CDataConfig& Data() const { return data_; }
     CGameConfig& Config() { return config_; }
     IClock& Clock() const { return *clock_; }
+    const UserFolders& Folders() const { return folders_; }
     const Endpoints& EndpointsInForce() const { return endpoints_; }
     bool EmbeddedWorldRunning() const { return world_ != nullptr; }
     // The world the program runs in-process; null when it runs none.
@@ -54,6 +57,7 @@ public:
     AccountContext Accounts() const;
 
 private:
+    const UserFolders& folders_;
     InstanceLock lock_;
     CGameConfig& config_;
     CDataConfig data_;
@@ -64,6 +68,6 @@ private:
     Endpoints endpoints_;
     int64_t program_start_ = 0;
     std::unique_ptr<world::EmbeddedWorld> world_;
-    // history.db beside config.xml: every account's rounds.
+    // history.db in the data folder: every account's rounds.
     std::unique_ptr<HistoryWriter> history_;
 };

@@ -6,8 +6,8 @@
 
 QIcon AppIcon()
 {
-    // Drawn rather than shipped as a file: the program needs no picture
-    // beside it to show its icon.
+    // The installed theme's icon where there is one (the menu entry's); else
+    // drawn alike, so that a build or a portable copy needs no picture file.
     QIcon icon;
     for (int size : {16, 32, 64}) {
         QPixmap picture(size, size);
@@ -26,5 +26,5 @@ QIcon AppIcon()
         painter.end();
         icon.addPixmap(picture);
     }
-    return icon;
+    return QIcon::fromTheme(QStringLiteral("net.kestrune.Kestrune"), icon);
 }

@@ -39,6 +39,7 @@ CAboutDlg::CAboutDlg(const AboutFolders& folders, QWidget* parent) : QDialog(par
     facts->addRow(QString::fromUtf8("构建日期："), Selectable(QString::fromUtf8(BuildInfo::kBuildDate)));
     facts->addRow(QString::fromUtf8("配置文件："), Selectable(folders.config));
     facts->addRow(QString::fromUtf8("日志文件夹："), Selectable(folders.logs));
+    facts->addRow(QString::fromUtf8("历史记录："), Selectable(folders.history));
     facts->addRow(QString::fromUtf8("密码密钥："), Selectable(folders.password_key));
     auto* licence = new QLabel(QString::fromUtf8(kLicence));
     licence->setWordWrap(true);

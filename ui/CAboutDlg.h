@@ -8,6 +8,7 @@
 struct AboutFolders {
     QString config;      // config.xml
     QString logs;        // logs/<uin>/
+    QString history;     // history.db
     QString password_key;
 };
 

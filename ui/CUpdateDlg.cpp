@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kInstalledText = "有新版本可用！请到官网下载新版本的安装包更新。";
+
 QString Text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -33,13 +35,15 @@ CUpdateDlg::CUpdateDlg(const QUrl& makerSite, const QUrl& notes, std::string key
     auto* layout = new QVBoxLayout(this);
     if (notes.isValid())
         layout->addWidget(MakeNoticePage(notes, this), 1);
-    status_ = new QLabel(Text("请立即更新到最新版本！"));
+    const bool installed = OffersDownloadPageOnly();
+    status_ = new QLabel(Text(installed ? kInstalledText : "请立即更新到最新版本！"));
     progress_ = new QProgressBar;
     progress_->setTextVisible(false);
-    update_ = new QPushButton(Text("立即更新"));
+    progress_->setVisible(!installed);
+    update_ = new QPushButton(Text(installed ? "打开下载页面" : "立即更新"));
     update_->setDefault(true);
     cancel_ = new QPushButton(Text("取消"));
-    connect(update_, &QPushButton::clicked, this, &CUpdateDlg::StartDownload);
+    connect(update_, &QPushButton::clicked, this, installed ? &CUpdateDlg::OpenDownloadPage : &CUpdateDlg::StartDownload);
     connect(cancel_, &QPushButton::clicked, this, &CUpdateDlg::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -77,6 +81,18 @@ void CUpdateDlg::StartDownload()
     });
 }
 
+QUrl CUpdateDlg::DownloadPage() const
+{
+    return maker_site_.resolved(QUrl(QString::fromUtf8(VersionInfo::kDownloadPath)));
+}
+
+void CUpdateDlg::OpenDownloadPage()
+{
+    QDesktopServices::openUrl(DownloadPage());
+    // Ends as "取消" does: a mandatory update still ends the program.
+    reject();
+}
+
 void CUpdateDlg::OnFinished(UpdateOutcome outcome, const QString& reason)
 {
     if (!reason.isEmpty())
@@ -91,7 +107,7 @@ void CUpdateDlg::OnFinished(UpdateOutcome outcome, const QString& reason)
             return;
         update_->setEnabled(true);
         Prompts::Error(this, Text("更新失败！"), Text("更新失败！请登陆") + maker_site_.toString() + Text("下载"));
-        QDesktopServices::openUrl(maker_site_.resolved(QUrl(QString::fromUtf8(VersionInfo::kDownloadPath))));
+        QDesktopServices::openUrl(DownloadPage());
         return;
     case UpdateOutcome::Unreachable:
     case UpdateOutcome::Cancelled:

@@ -5,6 +5,9 @@
 // good update tells the user and asks the program to end, a failed one says
 // where to download by hand and lets the user try again. Cancel stops a
 // running download before the dialog goes, and nothing is written.
+// An installed program's files belong to the system's package manager: there
+// the dialog only says that a newer version exists, and its button opens the
+// download page and closes the dialog.
 
 #include "ui/CancellableThread.h"
 #include "ui/UiDispatcher.h"
@@ -25,7 +28,8 @@ class CUpdateDlg final : public QDialog {
 public:
     // makerSite: the maker's web site (the failure text names it, its
     // download page opens); notes: the notes page, none when not valid; key:
-    // the verification key; programDir: where the update goes.
+    // the verification key; programDir: where the update goes, empty for an
+    // installed program, which never writes into its own files.
     CUpdateDlg(const QUrl& makerSite, const QUrl& notes, std::string key, std::string programDir,
                QWidget* parent = nullptr);
     ~CUpdateDlg() override;
@@ -36,6 +40,7 @@ public:
 
     // What the tests look at.
     QPushButton* UpdateButton() const { return update_; }
+    bool OffersDownloadPageOnly() const { return program_dir_.empty(); }
     QPushButton* CancelButton() const { return cancel_; }
     QLabel* StatusText() const { return status_; }
     QProgressBar* Progress() const { return progress_; }
@@ -50,6 +55,8 @@ public slots:
 
 private:
     void StartDownload();
+    QUrl DownloadPage() const;
+    void OpenDownloadPage();
     void OnFinished(UpdateOutcome outcome, const QString& reason);
     // Waits for the download thread while the window keeps answering.
     void WaitForDownload();

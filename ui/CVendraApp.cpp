@@ -2,7 +2,9 @@
 
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraWrapDlg.h"
+#include "ui/AppIcon.h"
 #include "ui/NoticePage.h"
+#include "ui/RunningWindow.h"
 #include "ui/UiDispatcher.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -47,15 +51,24 @@ int CVendraApp::Run(int argc, char** argv, const StartupOptions& options, const 
     PrepareNoticeBrowser();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The window's class and icon are the menu entry's, so that docks and
+    // task bars put the window under it.
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    QApplication::setWindowIcon(AppIcon());
     UseChineseFont(app);
     QTranslator qtTexts;
     UseChineseQt(app, qtTexts);
     UiDispatcher& dispatcher = UiDispatcher::Main();
     StartupData startup;
     CVendraDlg window(dispatcher);
-    if (window.LoadStartupData(startup, options) != 0)
-        return 1;
+    if (const int loaded = window.LoadStartupData(startup, options); loaded != 0)
+        return loaded > 0 ? 0 : 1;
     window.show();
+    RunningWindow running;
+    if (!running.Listen(QString::fromStdString(startup.Folders().DataFolder()), window))
+        std::fprintf(stderr, "vendra: a second start cannot bring this window forward: %s\n",
+                     running.ErrorText().toUtf8().constData());
     window.StartVersionCheck();
     const std::vector<LoginOutcome> given = logins ? logins(startup.Accounts(), startup.Config()) : std::vector<LoginOutcome>{};
     for (const LoginOutcome& account : given)

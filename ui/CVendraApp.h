@@ -11,6 +11,11 @@
 
 class CVendraApp {
 public:
+    // The window's class (WM_CLASS "vendra", "kestrune") and the menu
+    // entry it belongs to (packaging/net.kestrune.Kestrune.desktop).
+    static constexpr const char* kApplicationName = "kestrune";
+    static constexpr const char* kDesktopFileName = "net.kestrune.Kestrune";
+
     // Logs in the accounts given on the command line, once the data and
     // the endpoints are known; none: the login dialog opens instead.
     using CommandLineLogins = std::function<std::vector<LoginOutcome>(const AccountContext&, CGameConfig&)>;

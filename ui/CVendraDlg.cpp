@@ -13,10 +13,11 @@
 #include "logic/AccountNotices.h"
 #include "ui/CTabSheet.h"
 #include "ui/ReportList.h"
+#include "ui/RunningWindow.h"
 #include "ui/UiDispatcher.h"
 
 #include "config/CGameConfig.h"
-#include "config/ProtectedValue.h"
+#include "config/UserFolders.h"
 #include "startup/StartupData.h"
 
 #include <QApplication>
@@ -165,8 +166,11 @@ int CVendraDlg::LoadStartupData(StartupData& startup, const StartupOptions& opti
     if (startup.Load(options, error) != 0) {
         std::fprintf(stderr, "vendra: %s\n", error.c_str());
         ended_ = true;
-        // A second program is no broken file: it is told so, nothing more.
+        // A second program is no broken file: the first one's window comes
+        // forward, or where that one does not answer, the user is told.
         if (error == InstanceLock::kAlreadyRunning) {
+            if (RunningWindow::Knock(QString::fromStdString(startup.Folders().DataFolder())))
+                return 1;
             Prompts::Warn(this, Text(Prompts::kTitle), Text(InstanceLock::kAlreadyRunning));
             return -1;
         }
@@ -232,7 +236,8 @@ void CVendraDlg::OnUpdateRequest(int first, const VersionInfo& info)
         return;
     TellNotice(context_.notices, NoticeKind::UpdateOffered, 0, std::to_string(info.version));
     const Endpoints& endpoints = context_.endpoints;
-    CUpdateDlg dialog(MakerPage(endpoints, ""), update_notes_, endpoints.update_key, context_.work_dir, this);
+    CUpdateDlg dialog(MakerPage(endpoints, ""), update_notes_, endpoints.update_key,
+                      UserFolders::Current().UpdateFolder(), this);
     dialog.update_url = info.update_url;
     dialog.expected_size = info.update_size;
     connect(&dialog, &CUpdateDlg::Installed, this, &CVendraDlg::EndWithoutAsking);
@@ -505,10 +510,10 @@ void CVendraDlg::OpenGameWindow(GamePlatform platform)
 
 void CVendraDlg::ShowAbout()
 {
-    const QDir work(QString::fromStdString(context_.work_dir));
-    const AboutFolders folders{QDir::current().absoluteFilePath(QStringLiteral("config.xml")),
-                               work.absoluteFilePath(QStringLiteral("logs")),
-                               QString::fromStdString(ProtectedValue::DefaultKeyPath())};
+    const UserFolders& user = UserFolders::Current();
+    const auto shown = [](const std::string& path) { return QDir::current().absoluteFilePath(QString::fromStdString(path)); };
+    const AboutFolders folders{shown(user.ConfigFile()), shown(user.LogFolder()), shown(user.HistoryFile()),
+                               QString::fromStdString(user.KeyFile())};
     CAboutDlg(folders, this).exec();
 }
 

@@ -46,7 +46,9 @@ public:
     ~CVendraDlg() override;
 
     // Loads the data and config.xml; a failure is told, the download page
-    // opened and -1 returned: the program then ends without a login.
+    // opened and -1 returned: the program then ends without a login. 1: the
+    // folder is another running program's, whose window was brought to the
+    // front; this one ends quietly.
     int LoadStartupData(StartupData& startup, const StartupOptions& options);
     // What the accounts share and where their settings are; the notice page
     // when url is valid.

@@ -179,7 +179,8 @@ UpdateInstaller::UpdateInstaller(std::string programDir, FileOps& ops) : dir_(st
 
 bool UpdateInstaller::IsUsersOwn(std::string_view topName)
 {
-    static constexpr std::array<std::string_view, 4> kOwn{"config.xml", "logs", "password.key", "vendra.lock"};
+    static constexpr std::array<std::string_view, 6> kOwn{"config.xml", "logs",        "history.db",
+                                                          "password.key", "vendra.lock", "vendra.socket"};
     return topName.starts_with(".vendra-update-") ||
            std::find(kOwn.begin(), kOwn.end(), topName) != kOwn.end();
 }

@@ -183,6 +183,29 @@ private slots:
         QCOMPARE(ReadFile(Program() + "/vendra"), std::string("old program"));
     }
 
+    // Installed, the program's files are the package manager's: the dialog
+    // only points to the download page, and closes as "取消" does, so that a
+    // mandatory update still ends the program.
+    void anInstalledProgramOpensTheDownloadPageAndWritesNothing()
+    {
+        UrlCatcher browser;
+        Offer(20, 1);
+        const QString site = QStringLiteral("http://127.0.0.1:%1").arg(parts->maker.Port());
+        CUpdateDlg dialog(QUrl(site), QUrl(), parts->signer.PublicKey(), "");
+        dialog.update_url = MakerEndpoint().BaseUrl() + MakerSite::kArchivePath;
+        dialog.expected_size = static_cast<int32_t>(archive.size());
+        dialog.show();
+        QCOMPARE(dialog.StatusText()->text(), QString::fromUtf8("有新版本可用！请到官网下载新版本的安装包更新。"));
+        QCOMPARE(dialog.UpdateButton()->text(), QString::fromUtf8("打开下载页面"));
+        QVERIFY(!dialog.Progress()->isVisible());
+        dialog.UpdateButton()->click();
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(site + QStringLiteral("/vendra/index.html"))});
+        QVERIFY(!dialog.Downloading());
+        QCOMPARE(dialog.result(), static_cast<int>(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ReadFile(Program() + "/vendra"), std::string("old program"));
+    }
+
     void aMandatoryUpdateCancelledEndsTheProgram()
     {
         Offer(20, 1);

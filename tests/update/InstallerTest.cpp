@@ -34,6 +34,7 @@ protected:
         fs::create_directories(program + "/logs/20260001");
         WriteFile(program + "/bin/vendra", "old program");
         WriteFile(program + "/config.xml", "the user's config");
+        WriteFile(program + "/history.db", "the user's rounds");
         WriteFile(program + "/logs/20260001/2026-12-14.txt", "the user's log");
     }
 
@@ -76,7 +77,7 @@ TEST_F(InstallerTest, OnlyTheNormalTreeIsWritten)
         "exec:bin/vendra=new program", "file:xml/items.xml=<items/>", "dir:docs/", "file:docs/readme.txt=read me",
         "file:../x=escaped", "file:/abs=absolute", "file:C:x=drive", "link:link=/etc/passwd",
         "file:a\\b=backslash", "file:xml/./y=dot", "file:config.xml=replaced config",
-        "file:logs/20260001/2026-12-14.txt=replaced log",
+        "file:logs/20260001/2026-12-14.txt=replaced log", "file:history.db=replaced rounds",
     });
     std::string reason;
     ASSERT_EQ(Install(archive, reason), 0) << reason;
@@ -87,10 +88,11 @@ TEST_F(InstallerTest, OnlyTheNormalTreeIsWritten)
     EXPECT_EQ(ReadFile(program + "/docs/readme.txt"), "read me");
     EXPECT_EQ(ReadFile(program + "/config.xml"), "the user's config");
     EXPECT_EQ(ReadFile(program + "/logs/20260001/2026-12-14.txt"), "the user's log");
+    EXPECT_EQ(ReadFile(program + "/history.db"), "the user's rounds");
     EXPECT_EQ(scratch.Names(), std::set<std::string>{"program"});
-    EXPECT_EQ(Names(program), (std::set<std::string>{"bin", "config.xml", "docs", "logs", "xml"}));
+    EXPECT_EQ(Names(program), (std::set<std::string>{"bin", "config.xml", "docs", "history.db", "logs", "xml"}));
     EXPECT_EQ(Names(program + "/xml"), std::set<std::string>{"items.xml"});
-    EXPECT_EQ(skipped.size(), 8u);
+    EXPECT_EQ(skipped.size(), 9u);
 }
 
 TEST_F(InstallerTest, NamesThroughALinkInTheFolderAreLeftOut)
