@@ -17,8 +17,8 @@ constexpr int32_t kDailyHelpRewards = 10;
 
 int GameSession::OnMseFriendList(const MseFriendList& list)
 {
-    state.friends.Merge(list.friendlist());
-    Pages().ShowFriends(state.friends.ByLevel());
+    state_.friends.Merge(list.friendlist());
+    Pages().ShowFriends(state_.friends.ByLevel());
     return 0;
 }
 
@@ -33,7 +33,7 @@ int GameSession::OnMseVisit(const MseVisit& visit)
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
     round_.GoTo(kStepVisitFriend);
-    const FriendEntry* known = state.friends.Find(visit.visiteduid());
+    const FriendEntry* known = state_.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
     return 0;
@@ -45,10 +45,9 @@ int GameSession::OnMseHelpFriendFake(const MseHelpFriendFake& help)
         return 0;
     Log().Write(Format("给好友帮忙,【金币 +%d】【顾客 +%d】", help.gold(), help.guestadd()));
     Report(FriendHelped{help.gold(), help.guestadd()});
-    welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + help.gold());
+    welcoming_.AddHelpGold(help.gold());
     if (help.showfulltips()) {
-        // The day's help rewards are used up: no further visits this round.
-        visit_cursor = visit_list.size();
+        friends_.EndVisits();
         Log().Write("今日【10次】的顾客奖励已【领取完毕】！！");
     }
     return 0;

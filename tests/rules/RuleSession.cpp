@@ -30,17 +30,3 @@ std::vector<ScriptedGamePeer::Request> RuleSession::SentBodies(int command)
         [&](const ScriptedGamePeer& p) { return p.RequestsOf(command::kMceHeartbeat).size() >= expected; }));
     return peer.RequestsOf(command);
 }
-
-ItemOnMap& RuleSession::AddShelf(const std::string& id, int32_t propid, int32_t x, int32_t y, int32_t direction,
-                                 int32_t goodsid, int32_t goodscount)
-{
-    ItemOnMap& shelf = *session.state.scene.add_items();
-    shelf.set_id(id);
-    shelf.set_propid(propid);
-    shelf.set_posx(x);
-    shelf.set_posy(y);
-    shelf.set_direction(direction);
-    shelf.set_goodsid(goodsid);
-    shelf.set_goodscount(goodscount);
-    return shelf;
-}

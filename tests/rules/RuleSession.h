@@ -5,6 +5,7 @@
 
 #include "../engine/ScriptedGamePeer.h"
 #include "../support/RecordingPanel.h"
+#include "RequestCommands.h"
 
 #include "base/Clock.h"
 #include "config/AccountSettings.h"
@@ -17,18 +18,6 @@
 
 #include <vector>
 
-namespace command {
-constexpr int kMceActivetyGuest = 1024;
-constexpr int kMceBuyGood = 1033;
-constexpr int kMceEndGroupBuyingEx = 1041;
-constexpr int kMceHeartbeat = 1051;
-constexpr int kMcePopUp = 1070;
-constexpr int kMceSelectMap = 1076;
-constexpr int kMceSetGood = 1079;
-constexpr int kMceShelfLevelUp = 1082;
-constexpr int kMceStartGroupBuying = 1086;
-constexpr int kMceVist = 1095;
-} // namespace command
 
 class RuleSession {
 public:
@@ -49,10 +38,6 @@ public:
         return messages;
     }
     size_t SentCount(int command) { return SentBodies(command).size(); }
-
-    // Adds a shelf (or any map item) to the current store.
-    ItemOnMap& AddShelf(const std::string& id, int32_t propid, int32_t x, int32_t y, int32_t direction,
-                        int32_t goodsid, int32_t goodscount);
 
     ManualClock clock{kStartSeconds * 1000};
     GameClock gameClock{clock, kStartSeconds};
