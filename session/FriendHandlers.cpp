@@ -2,7 +2,6 @@
 
 #include "model/DisplayNames.h"
 #include "session/GameSession.h"
-#include "session/RoundStep.h"
 #include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
@@ -32,7 +31,7 @@ int GameSession::OnMseVisit(const MseVisit& visit)
     const int32_t helps = std::min(visit.mapinfo().remainhelptimes(), kDailyHelpRewards);
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
-    round_.GoTo(kStepVisitFriend);
+    round_.Hear(RoundNews::kFriendVisited);
     const FriendEntry* known = state_.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));

@@ -3,7 +3,6 @@
 
 #include "model/DisplayNames.h"
 #include "session/GameSession.h"
-#include "session/RoundStep.h"
 #include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
@@ -24,7 +23,7 @@ int GameSession::OnMsePlayerInfo()
         state_.player.set_name(DisplayNames::DisplayText(state_.player.name()));
     Log().Write("更新用户信息成功！");
     Pages().ShowPlayer(state_.player, state_.scene_index);
-    round_.MoveOn(kStepAwaitPlayer, kStepInitialInfo);
+    round_.Hear(RoundNews::kPlayer);
     return 0;
 }
 
@@ -42,7 +41,7 @@ int GameSession::OnMseMapInfo()
 
 int GameSession::OnMseMapDetail(const MseMapDetail&)
 {
-    round_.MoveOn(kStepAwaitMapDetail, kStepAfterMapDetail);
+    round_.Hear(RoundNews::kMapDetail);
     return 0;
 }
 
@@ -54,7 +53,7 @@ int GameSession::OnMseSelectMap()
     state_.have_tycoons = false;
     state_.have_player = true;
     state_.have_bag = true;
-    round_.MoveOn(kStepAwaitSelectMap, kStepAwaitMapDetail);
+    round_.Hear(RoundNews::kStoreSelected);
     SendMapDetail();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "model/CDataConfig.h"
 #include "model/DisplayNames.h"
 #include "session/GameSession.h"
-#include "session/RoundStep.h"
 #include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
@@ -41,7 +40,7 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
-    round_.MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
+    round_.Hear(RoundNews::kGoodsBought);
     return 0;
 }
 
@@ -80,7 +79,7 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
         Log().Write(Format("补货失败！code:%d", result.error()));
     }
     if (restocking_.Pending().empty())
-        round_.MoveOn(kStepAwaitRestocked, kStepStoreStocked);
+        round_.Hear(RoundNews::kShelvesRestocked);
     return 0;
 }
 

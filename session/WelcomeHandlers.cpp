@@ -58,8 +58,7 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
         Log().Write(failure);
-    if (!round_.MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
-        round_.MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
+    round_.Hear(RoundNews::kGroupBuyingStarted);
     return 0;
 }
 
@@ -67,7 +66,7 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 // dropped unread.
 int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    round_.MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
+    round_.Hear(RoundNews::kWelcomeEnded);
     Report(welcoming_.Tally(result, state_.scene_index));
     context_.panel.ShowStats(welcoming_.Stats());
 
