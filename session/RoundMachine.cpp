@@ -16,6 +16,11 @@ bool RoundMachine::MoveOn(int awaited, int next)
     return true;
 }
 
+void RoundMachine::GoTo(int step)
+{
+    step_ = step;
+}
+
 void RoundMachine::Hear(RoundNews news)
 {
     switch (news) {
@@ -31,7 +36,7 @@ void RoundMachine::Hear(RoundNews news)
         break;
     case RoundNews::kWelcomeEnded: MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome); break;
     // A visit's answer, awaited or late, sends the round to the next visit.
-    case RoundNews::kFriendVisited: step_ = kStepVisitFriend; break;
+    case RoundNews::kFriendVisited: GoTo(kStepVisitFriend); break;
     }
 }
 

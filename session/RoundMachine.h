@@ -26,7 +26,7 @@ public:
     // Moves the round on when it waited for this news; else leaves it.
     void Hear(RoundNews news);
     // The round's own steps, and a round picked up midway.
-    void GoTo(int step) { step_ = step; }
+    void GoTo(int step);
 
     // A request went out: the round is not stuck, whatever its step.
     void NoteProgress() { watch_.progressed = true; }
