@@ -1,7 +1,5 @@
 #include "RuleRig.h"
 
-#include <gtest/gtest.h>
-
 int RecordingRequests::SendCommand(int command, const uint8_t* body, int length)
 {
     sent.push_back({command, std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(length))});
@@ -12,15 +10,6 @@ int RecordingRequests::SendMessage(int command, const google::protobuf::MessageL
 {
     sent.push_back({command, request.SerializeAsString()});
     return 0;
-}
-
-RuleRig::RuleRig()
-{
-    const std::string fixtures = std::string(VENDRA_TEST_DIR) + "/fixtures/";
-    EXPECT_EQ(data.LoadItems(fixtures + "items.xml"), 0);
-    EXPECT_EQ(data.LoadPromotions(fixtures + "promotion.xml"), 0);
-    EXPECT_EQ(data.LoadSpecialGuests(fixtures + "SpecialGuest.xml"), 0);
-    settings.uin = 123456;
 }
 
 ItemOnMap& RuleRig::AddShelf(const std::string& id, int32_t propid, int32_t x, int32_t y, int32_t direction,

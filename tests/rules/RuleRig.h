@@ -1,18 +1,11 @@
 #pragma once
-// One rule's world without a session: the rules' fixture data, an account's
-// settings, a manual clock, the state the rules read and a sink that keeps
-// every request they send, in order.
+// The rules without a session, in the rules' world: the state they read,
+// their log and a sink that keeps every request they send, in order.
 
-#include "../support/RecordingPanel.h"
-#include "RequestCommands.h"
+#include "RuleWorld.h"
 
-#include "base/Clock.h"
 #include "base/LogChannel.h"
-#include "config/AccountSettings.h"
-#include "model/CDataConfig.h"
 #include "model/GameState.h"
-#include "session/AccountPages.h"
-#include "session/GameClock.h"
 #include "session/RequestSink.h"
 #include "session/Restock.h"
 #include "session/RuleContext.h"
@@ -39,12 +32,8 @@ public:
     std::vector<Request> sent;
 };
 
-class RuleRig {
+class RuleRig : public RuleWorld {
 public:
-    static constexpr int64_t kStartSeconds = 1'300'000'000;
-
-    RuleRig();
-
     // Every request of this command sent so far, decoded.
     template <typename Message>
     std::vector<Message> Sent(int command) const
@@ -61,12 +50,6 @@ public:
     ItemOnMap& AddShelf(const std::string& id, int32_t propid, int32_t x, int32_t y, int32_t direction,
                         int32_t goodsid, int32_t goodscount);
 
-    ManualClock clock{kStartSeconds * 1000};
-    GameClock gameClock{clock, kStartSeconds};
-    CDataConfig data;
-    AccountSettings settings;
-    RecordingPanel panel;
-    NoAccountPages pages;
     GameState state;
     LogChannel log{&panel};
     RecordingRequests requests;

@@ -4,11 +4,6 @@
 
 RuleSession::RuleSession()
 {
-    const std::string fixtures = std::string(VENDRA_TEST_DIR) + "/fixtures/";
-    EXPECT_EQ(data.LoadItems(fixtures + "items.xml"), 0);
-    EXPECT_EQ(data.LoadPromotions(fixtures + "promotion.xml"), 0);
-    EXPECT_EQ(data.LoadSpecialGuests(fixtures + "SpecialGuest.xml"), 0);
-    settings.uin = 123456;
     EXPECT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
     socket.StartReceiver();
     socket.SendHandshake("uid-1", "secret-1");

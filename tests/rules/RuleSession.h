@@ -1,28 +1,20 @@
 #pragma once
-// A GameSession wired to a test game server on loopback, with the rules'
-// fixture data, an account's settings and a manual clock: a rule runs on
-// the test thread and its requests are read back from the server.
+// A GameSession wired to a test game server on loopback, in the rules'
+// world: the round runs on the test thread and its requests are read back
+// from the server.
 
 #include "../engine/ScriptedGamePeer.h"
-#include "../support/RecordingPanel.h"
-#include "RequestCommands.h"
+#include "RuleWorld.h"
 
-#include "base/Clock.h"
-#include "config/AccountSettings.h"
-#include "session/GameClock.h"
-#include "model/CDataConfig.h"
-#include "session/GameSession.h"
 #include "net/CVendraSock.h"
+#include "session/GameSession.h"
 
 #include <MsePacket.pb.h>
 
 #include <vector>
 
-
-class RuleSession {
+class RuleSession : public RuleWorld {
 public:
-    static constexpr int64_t kStartSeconds = 1'300'000'000;
-
     RuleSession();
     ~RuleSession();
 
@@ -39,12 +31,6 @@ public:
     }
     size_t SentCount(int command) { return SentBodies(command).size(); }
 
-    ManualClock clock{kStartSeconds * 1000};
-    GameClock gameClock{clock, kStartSeconds};
-    CDataConfig data;
-    AccountSettings settings;
-    RecordingPanel panel;
-    NoAccountPages pages;
     ScriptedGamePeer peer;
     CVendraSock socket;
     GameSession session{SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel}};

@@ -94,7 +94,7 @@ TEST(Welcome, CustomersFollowEachOtherAt1500AndAdvanceBySellspeedAndRoutePoints)
     EXPECT_EQ(packet.packetmax(), 1);
     EXPECT_FALSE(packet.has_packetindex());
     // Wait (end − start) / 1000, whole seconds.
-    EXPECT_EQ(rig.timed.Pending().at(0).due_time, RuleRig::kStartSeconds + 10 + 10);
+    EXPECT_EQ(rig.timed.Pending().at(0).due_time, RuleWorld::kStartSeconds + 10 + 10);
     EXPECT_EQ(rig.panel.Lines().back(), "【迎客中】...等待10秒");
     // Stocks and needs drop at once; the group is welcomed only once.
     EXPECT_EQ(rig.state.scene.items(0).goodscount(), 88);
@@ -182,7 +182,7 @@ TEST(Welcome, PurchasesGoOutInPacketsOfTwentyAfterAtMost15Seconds)
             EXPECT_GE(packets[i].actionset(0).time(), previous) << "ordered by time across packets";
             previous = packets[i].actionset(packets[i].actionset_size() - 1).time();
             // 19 customers walk for over 29 s: the wait is capped.
-            EXPECT_EQ(rig.timed.Pending()[i].due_time, RuleRig::kStartSeconds + 15);
+            EXPECT_EQ(rig.timed.Pending()[i].due_time, RuleWorld::kStartSeconds + 15);
         }
         EXPECT_EQ(rig.panel.Lines().back(), "【迎客中】...等待15秒");
     }
