@@ -61,7 +61,6 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     LogChannel& Log() { return log_; }
-    const AccountSettings& Settings() const { return context_.settings; }
 
     int SendCommand(int command, const uint8_t* body, int length) override;
     int SendMessage(int command, const google::protobuf::MessageLite& request) override;
@@ -98,19 +97,10 @@ public:
     const WelcomeRule& Welcoming() const { return welcoming_; }
     RestockRule& Restocking() { return restocking_; }
     const RestockRule& Restocking() const { return restocking_; }
-    UpgradeRule& Upgrading() { return upgrading_; }
-    TycoonRule& Tycoons() { return tycoons_; }
-    const TycoonRule& Tycoons() const { return tycoons_; }
     FriendsRule& Friends() { return friends_; }
     const FriendsRule& Friends() const { return friends_; }
     TimedEvents& Timed() { return timed_; }
     const TimedEvents& Timed() const { return timed_; }
-
-    int64_t SteadySeconds() const;
-    int64_t SteadyMs() const;
-    int32_t GameNow() const;
-    void StoreCurrentScene();
-    void RedrawStorePage();
 
     // The scan round: one step per engine tick, then the wait time-out and
     // at most one due timed event.
@@ -125,10 +115,15 @@ public:
     bool RescanRequested() const { return rescan_requested_; }
     // The imperfect welcomes that pause the account are counted anew.
     void ForgetBadWelcomes() { welcoming_.ForgetBadWelcomes(); }
-    void CheckWaitTimeout();
-    void RunDueEvent();
 
 private:
+    const AccountSettings& Settings() const { return context_.settings; }
+    int64_t SteadySeconds() const;
+    int64_t SteadyMs() const;
+    void StoreCurrentScene();
+    void RedrawStorePage();
+    void CheckWaitTimeout();
+    void RunDueEvent();
     void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
     IAccountPages& Pages() const { return context_.pages; }
     const CDataConfig& GameData() const { return context_.data; }

@@ -5,7 +5,6 @@
 
 #include "base/Clock.h"
 #include "session/AccountPanel.h"
-#include "session/GameClock.h"
 
 GameSession::GameSession(const SessionContext& context)
     : context_(context), log_(&context.panel), timed_(context.clock, context.pages),
@@ -22,11 +21,6 @@ int64_t GameSession::SteadySeconds() const
 int64_t GameSession::SteadyMs() const
 {
     return context_.clock.SteadyMs();
-}
-
-int32_t GameSession::GameNow() const
-{
-    return context_.game_clock.Now();
 }
 
 void GameSession::StoreCurrentScene()
