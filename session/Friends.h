@@ -31,7 +31,7 @@ public:
     size_t VisitCursor() const { return visit_cursor_; }
 
 private:
-    const RuleContext context_;
+    const RuleContext& context_;
     int64_t last_switch_ms_ = 0;
     std::vector<std::string> visit_list_;
     size_t visit_cursor_ = 0;

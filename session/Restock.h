@@ -40,6 +40,6 @@ public:
 private:
     std::array<std::optional<int32_t>, kGoodsKinds> ChooseGoodsToBuy() const;
 
-    const RuleContext context_;
+    const RuleContext& context_;
     std::deque<SetGood> pending_;
 };

@@ -14,5 +14,5 @@ public:
     int WelcomeTycoon();
 
 private:
-    const RuleContext context_;
+    const RuleContext& context_;
 };

@@ -21,5 +21,5 @@ public:
 private:
     int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
 
-    const RuleContext context_;
+    const RuleContext& context_;
 };

@@ -45,7 +45,7 @@ private:
     void LogUnmetNeeds();
     int ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases, int wait);
 
-    const RuleContext context_;
+    const RuleContext& context_;
     TimedEvents& timed_;
     WelcomeStats stats_;
     int bad_welcomes_ = 0;

@@ -107,7 +107,8 @@ void Welcome(benchmark::State& state, Store store)
         GameState game;
         Fill(game, store);
         TimedEvents timed(clock, pages);
-        WelcomeRule welcome(RuleContext{data, settings, gameClock, game, log, requests}, timed);
+        const RuleContext context{data, settings, gameClock, game, log, requests};
+        WelcomeRule welcome(context, timed);
         state.ResumeTiming();
         benchmark::DoNotOptimize(welcome.WelcomeGuests(gameClock.Now(), 0));
     }
