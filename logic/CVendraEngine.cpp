@@ -394,7 +394,7 @@ void CVendraEngine::ResetSession()
     session_ = std::make_unique<GameSession>(
         SessionContext{*context_.game_data, settings_, *context_.clock, game_clock_, *socket_, *panel_,
             pages_ != nullptr ? *pages_ : NoPages(), events_ != nullptr ? *events_ : NoEvents()});
-    session_->state.scenes = scenes_;
+    session_->ShareScenes(scenes_);
 }
 
 int CVendraEngine::FetchLoginInfo()
@@ -404,7 +404,7 @@ int CVendraEngine::FetchLoginInfo()
     GameKeys keys;
     if (const int fetched = context_.login->FetchKeys(uin, skey, keys); fetched != 0)
         return fetched == kLoginKeyExpired ? fetched : -1;
-    session_->state.own_uid = keys.uid;
+    session_->SetOwnUid(keys.uid);
     {
         std::lock_guard lock(keys_lock_);
         keys_ = keys;

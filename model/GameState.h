@@ -45,6 +45,8 @@ struct GameState {
     FriendList friends;
     std::set<int32_t> needed_goods;
     std::string own_uid;
+    // The store the account is in, by scene index; -1 before the first.
+    int scene_index = -1;
     // Which of the messages above this connection has received: the round
     // starts on the store once the first five have come, a tycoon's welcome
     // goes on once the tycoons have.
@@ -54,6 +56,12 @@ struct GameState {
     bool have_prices = false;
     bool have_unlock = false;
     bool have_tycoons = false;
+
+    // The player, the store, the bag, the prices and the unlocks received.
+    bool ReceivedInitialInfo() const
+    {
+        return have_player && have_scene && have_bag && have_prices && have_unlock;
+    }
 
     // The first map item of the current store with this id, or nullptr.
     ItemOnMap* FindShelf(const std::string& id);

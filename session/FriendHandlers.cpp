@@ -2,7 +2,6 @@
 
 #include "model/DisplayNames.h"
 #include "session/GameSession.h"
-#include "session/RoundStep.h"
 #include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
@@ -17,8 +16,8 @@ constexpr int32_t kDailyHelpRewards = 10;
 
 int GameSession::OnMseFriendList(const MseFriendList& list)
 {
-    state.friends.Merge(list.friendlist());
-    Pages().ShowFriends(state.friends.ByLevel());
+    state_.friends.Merge(list.friendlist());
+    Pages().ShowFriends(state_.friends.ByLevel());
     return 0;
 }
 
@@ -32,8 +31,8 @@ int GameSession::OnMseVisit(const MseVisit& visit)
     const int32_t helps = std::min(visit.mapinfo().remainhelptimes(), kDailyHelpRewards);
     for (int32_t i = 0; i < helps; ++i)
         SendRequest(help);
-    round_.GoTo(kStepVisitFriend);
-    const FriendEntry* known = state.friends.Find(visit.visiteduid());
+    round_.Hear(RoundNews::kFriendVisited);
+    const FriendEntry* known = state_.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
     if (visit.gold() != 0 || visit.exp() != 0)
@@ -47,10 +46,9 @@ int GameSession::OnMseHelpFriendFake(const MseHelpFriendFake& help)
         return 0;
     Log().Write(Format("给好友帮忙,【金币 +%d】【顾客 +%d】", help.gold(), help.guestadd()));
     Report(FriendHelped{help.gold(), help.guestadd()});
-    welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + help.gold());
+    welcoming_.AddHelpGold(help.gold());
     if (help.showfulltips()) {
-        // The day's help rewards are used up: no further visits this round.
-        visit_cursor = visit_list.size();
+        friends_.EndVisits();
         Log().Write("今日【10次】的顾客奖励已【领取完毕】！！");
     }
     return 0;

@@ -1,40 +1,35 @@
 #pragma once
-// The per-connection protocol object of an account: the request buffer,
-// the sending of requests and the routing of server messages to their
-// handlers. Made anew for every connection; used by the engine thread only.
+// The per-connection protocol object of an account: it holds the parts of
+// one connection's game (round machine, state, timed events, rules), frames
+// and sends their requests and routes server messages to their handlers.
+// Made anew for every connection; used by the engine thread only.
 
-#include "session/AccountPages.h"
-#include "session/WelcomeStats.h"
 #include "base/LogChannel.h"
 #include "model/GameState.h"
-#include "model/TimedEvent.h"
+#include "session/AccountPages.h"
+#include "session/Friends.h"
+#include "session/RequestSink.h"
+#include "session/Restock.h"
 #include "session/RoundMachine.h"
 #include "session/RoundStep.h"
-#include "session/RequestCommand.h"
+#include "session/RuleContext.h"
 #include "session/SessionEvent.h"
+#include "session/TimedEvents.h"
+#include "session/Tycoon.h"
+#include "session/Upgrade.h"
+#include "session/Welcome.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
-
-namespace google::protobuf {
-class MessageLite;
-}
 
 struct AccountSettings;
-class ActionSet;
 class CDataConfig;
 class CSocketComm;
 class GameClock;
 class IAccountPanel;
 class IClock;
-class ItemOnMap;
-class MceEndGroupBuyingEx;
-class MseMapInfo;
-class MsePlayerInfo;
 
 // Everything a session works with, each of which outlives it.
 struct SessionContext {
@@ -53,13 +48,11 @@ struct SessionContext {
     ISessionEvents& events;
 };
 
-// A goods of the bag chosen for a shelf, and how many the bag holds of it.
-struct BagChoice {
-    int32_t typeId = 0;
-    int32_t count = 0;
-};
-
-class GameSession {
+// The parts, each the one owner of what it keeps: the round machine the
+// step and its watch, GameState what the server told, the timed events
+// their queue, each rule the bookkeeping of its own work. Handlers update
+// the state and report what changed; the round's steps call the rules.
+class GameSession final : public IRequestSink {
 public:
     static constexpr int kRequestBufferSize = 8096;
 
@@ -68,18 +61,9 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     LogChannel& Log() { return log_; }
-    const AccountSettings& Settings() const { return context_.settings; }
 
-    // Frames body under a request's command and sends it. -1 when the
-    // command is no client command or the packet would not fit the request
-    // buffer (nothing is sent then); else 0, whatever the send did.
-    int SendCommand(int command, const uint8_t* body, int length);
-    // Serialises a request and sends it under its type's command.
-    template <typename Request>
-    int SendRequest(const Request& request)
-    {
-        return SendMessage(kRequestCommand<Request>, request);
-    }
+    int SendCommand(int command, const uint8_t* body, int length) override;
+    int SendMessage(int command, const google::protobuf::MessageLite& request) override;
     // The requests that go out without a body, and the heartbeat.
     int SendInit();
     int SendMapDetail();
@@ -99,79 +83,50 @@ public:
     // the player's step; tests and fuzzers start a round midway with it.
     void ResumeRoundAt(int step) { round_.GoTo(step); }
 
-    int reload_requested = 0;
+    // The account's game as the server told it. The engine thread alone
+    // touches it, except the stores seen, which lock for the store page.
+    const GameState& State() const { return state_; }
+    // The stores seen outlive the connection: the engine keeps them across
+    // sessions.
+    void ShareScenes(std::shared_ptr<SceneStore> scenes) { state_.scenes = std::move(scenes); }
+    // The account's own uid, from the key fetch, which the store switch names.
+    void SetOwnUid(std::string uid) { state_.own_uid = std::move(uid); }
 
-    // The account's game and the round's bookkeeping. The engine thread
-    // alone touches them, except state.scenes, which locks for the store page.
-    GameState state;
-    // Restock requests sent and not yet answered, and what each one asked.
-    int pending_restocks = 0;
-    std::deque<SetGood> restock_queue;
-    int bad_welcomes = 0;
-    int64_t last_switch_ms = 0;
-    WelcomeStats welcome_stats;
-    int group_guest_count = 0;
-    int scene_index = -1;
-    int gift_popup_pending = 1;
-    int round_finished = 0;
-    int64_t round_end_time = 0;
-    int rebuild_visit_list = 1;
-    int tycoon_mode = 0;
-    int rescan_requested = 0;
-    int32_t welcome_start_time = 0;
-    // The uids of the friends to visit, in visiting order: whole copies of
-    // the friends would double what a long friend list costs.
-    std::vector<std::string> visit_list;
-    size_t visit_cursor = 0;
-    // Ascending due_steady_ms; equal times keep their insertion order.
-    std::vector<TimedEvent> events;
-
-    const CDataConfig& GameData() const { return context_.data; }
-    IAccountPages& Pages() const { return context_.pages; }
-
-    int64_t SteadySeconds() const;
-    int64_t SteadyMs() const;
-    // The player, the store, the bag, the prices and the unlocks received.
-    bool ReceivedInitialInfo() const;
-    // Queues an event due delay seconds from now. It replaces the pending
-    // event of the same shelf (type 2), of the same store (type 3) or every
-    // pending tycoon refresh (type 4).
-    void AddTimedEvent(int type, const std::string& text, int delay, int key);
-    void StoreCurrentScene();
-    void RedrawStorePage();
-    void RedrawEventPage();
-    // Shelf upgrading: n is the most upgrades to request. -1 upgrading off or
-    // too little gold, -2 off for this store, else n minus the upgrades requested.
-    int UpgradeShelves(const MseMapInfo& scene, const MsePlayerInfo& player, int n);
+    // The rules, which the round's steps run; tests run them alone.
+    WelcomeRule& Welcoming() { return welcoming_; }
+    const WelcomeRule& Welcoming() const { return welcoming_; }
+    RestockRule& Restocking() { return restocking_; }
+    const RestockRule& Restocking() const { return restocking_; }
+    FriendsRule& Friends() { return friends_; }
+    const FriendsRule& Friends() const { return friends_; }
+    TimedEvents& Timed() { return timed_; }
+    const TimedEvents& Timed() const { return timed_; }
 
     // The scan round: one step per engine tick, then the wait time-out and
     // at most one due timed event.
-    int32_t GameNow() const;
     void Step();
     // The connection is made and the handshake sent: the player comes next.
     void WaitForPlayer();
+    bool ReloadRequested() const { return reload_requested_; }
     // Whether the round asked to reload the session, clearing the request.
     bool TakeReloadRequest();
+    void RequestReload() { reload_requested_ = true; }
+    // Whether something that happened asks for the next round early.
+    bool RescanRequested() const { return rescan_requested_; }
     // The imperfect welcomes that pause the account are counted anew.
-    void ForgetBadWelcomes() { bad_welcomes = 0; }
-    void CheckWaitTimeout();
-    void RunDueEvent();
-    void RequestReload();
-
-    // The automation rules. Each returns 0 when it sent a request whose
-    // answer the round waits for, else non-zero.
-    int StartGroupBuying();
-    int WelcomeGuests(int32_t welcomeStart, int tycoonMode);
-    int BuyGoods();
-    int RestockShelves();
-    std::optional<BagChoice> ChooseBagGoods(int32_t kind, int32_t wanted) const;
-    bool TycoonStoreSelected() const;
-    bool HasUnwelcomedTycoon() const;
-    int WelcomeTycoon();
-    int SwitchStore(int32_t index);
+    void ForgetBadWelcomes() { welcoming_.ForgetBadWelcomes(); }
 
 private:
+    const AccountSettings& Settings() const { return context_.settings; }
+    int64_t SteadySeconds() const;
+    int64_t SteadyMs() const;
+    void StoreCurrentScene();
+    void RedrawStorePage();
+    void CheckWaitTimeout();
+    void RunDueEvent();
     void Report(SessionEvent event) { context_.events.OnSessionEvent(event); }
+    IAccountPages& Pages() const { return context_.pages; }
+    const CDataConfig& GameData() const { return context_.data; }
     // The routes of the server messages reach the handlers below.
     struct ServerRoutes;
 
@@ -209,22 +164,29 @@ private:
     void StepGroupBuying();
     void StepAfterWelcome();
     void StepSwitchStore();
-    void StepBuildVisitList();
     void StepVisitFriend();
-    bool VisitsDone() const;
     void StepRoundEnd();
-    void LogUnmetNeeds();
-    int ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases, int wait);
-    std::array<std::optional<int32_t>, 7> ChooseGoodsToBuy() const;
-    int UpgradeShelf(const ItemOnMap& shelf, size_t store, const MsePlayerInfo& player);
 
     int ForwardRequest(int command, const uint8_t* body, int length);
-    int SendMessage(int command, const google::protobuf::MessageLite& request);
-    void AppendWelcomeResult(const MseEndGroupBuying& result);
 
     std::array<uint8_t, kRequestBufferSize> request_{};
     int requestLength_ = 0;
     const SessionContext context_;
-    RoundMachine round_;
     LogChannel log_;
+    RoundMachine round_;
+    GameState state_;
+    TimedEvents timed_;
+    const RuleContext rules_;
+    WelcomeRule welcoming_;
+    RestockRule restocking_;
+    UpgradeRule upgrading_;
+    TycoonRule tycoons_;
+    FriendsRule friends_;
+    // The round's own bookkeeping: the daily gift asked for once a
+    // session, the round's end and what asks for the next one.
+    bool gift_popup_pending_ = true;
+    bool round_finished_ = false;
+    int64_t round_end_time_ = 0;
+    bool rescan_requested_ = false;
+    bool reload_requested_ = false;
 };

@@ -40,12 +40,13 @@ int Decoded(GameSession& session, const uint8_t* body, int length, const char* f
     return (session.*Handler)(message);
 }
 
-// Decoded straight into the state's member: a failure leaves it empty or
-// partly filled, and its handler, which marks it received, does not run.
-template <auto Member, auto Handler>
+// Decoded straight into a member of the session's state: a failure leaves
+// it empty or partly filled, and its handler, which marks it received, does
+// not run.
+template <auto State, auto Member, auto Handler>
 int InPlace(GameSession& session, const uint8_t* body, int length, const char* failureText)
 {
-    if (!DecodeBody(session, session.state.*Member, body, length, failureText))
+    if (!DecodeBody(session, (session.*State).*Member, body, length, failureText))
         return -1;
     return (session.*Handler)();
 }
@@ -103,13 +104,14 @@ struct GameSession::ServerRoutes {
             VENDRA_DECODED(MseHelpFriendFake),
             VENDRA_DECODE_ONLY(MseLimit),
             VENDRA_DECODED(MseMapDetail),
-            VENDRA_ROUTE(MseMapInfo, (&InPlace<&GameState::scene, &GameSession::OnMseMapInfo>), "解析场景信息失败！"),
+            VENDRA_ROUTE(MseMapInfo, (&InPlace<&GameSession::state_, &GameState::scene, &GameSession::OnMseMapInfo>),
+                "解析场景信息失败！"),
             VENDRA_DECODE_ONLY(MseOption, "解析Option失败！"),
             VENDRA_DECODED(MsePathFind),
-            VENDRA_ROUTE(MsePlayerInfo, (&InPlace<&GameState::player, &GameSession::OnMsePlayerInfo>),
+            VENDRA_ROUTE(MsePlayerInfo, (&InPlace<&GameSession::state_, &GameState::player, &GameSession::OnMsePlayerInfo>),
                 "解析用户信息失败！"),
             VENDRA_DECODED(MsePopUp),
-            VENDRA_ROUTE(MsePriceList, (&InPlace<&GameState::prices, &GameSession::OnMsePriceList>)),
+            VENDRA_ROUTE(MsePriceList, (&InPlace<&GameSession::state_, &GameState::prices, &GameSession::OnMsePriceList>)),
             VENDRA_DECODE_ONLY(MseRecentlyConsumeActions),
             VENDRA_ROUTE(MseSelectMap, &Unread<&GameSession::OnMseSelectMap>, nullptr, kStepAwaitSelectMap),
             VENDRA_DECODED(MseSetGood),

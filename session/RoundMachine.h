@@ -1,17 +1,32 @@
 #pragma once
 // The scan round's step and its wait time-out. The step changes here
-// alone: the round's rules and the handlers ask for a move, and the watch
-// beside the step tells how long the round has gone without progress.
+// alone: the round's steps go on to the next, the handlers' news moves the
+// waiting steps on, and the watch beside the step tells how long the round
+// has gone without progress.
 
 #include <cstdint>
+
+// What a handled server answer tells the round. The handlers say what
+// came; which step that ends is the machine's to know.
+enum class RoundNews {
+    kPlayer,
+    kMapDetail,
+    kStoreSelected,
+    kGoodsBought,
+    // The last restock request sent has its answer.
+    kShelvesRestocked,
+    kGroupBuyingStarted,
+    kWelcomeEnded,
+    kFriendVisited,
+};
 
 class RoundMachine {
 public:
     int Current() const { return step_; }
-    // Moves the round from the awaited step to next; false when it waits
-    // for something else.
-    bool MoveOn(int awaited, int next);
-    void GoTo(int step) { step_ = step; }
+    // Moves the round on when it waited for this news; else leaves it.
+    void Hear(RoundNews news);
+    // The round's own steps, and a round picked up midway.
+    void GoTo(int step);
 
     // A request went out: the round is not stuck, whatever its step.
     void NoteProgress() { watch_.progressed = true; }
@@ -27,6 +42,10 @@ public:
     bool TimedOut(bool waiting, int64_t nowSeconds);
 
 private:
+    // Moves the round from the awaited step to next; false when it waits
+    // for something else.
+    bool MoveOn(int awaited, int next);
+
     int step_ = 0;
     // The step seen at the last tick's end, and when the round last made
     // progress (a step that moved, a request that went out).

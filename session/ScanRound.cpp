@@ -2,7 +2,6 @@
 // the wait time-out and the timed events.
 
 #include "config/AccountSettings.h"
-#include "session/GameClock.h"
 #include "session/GameSession.h"
 #include "session/RoundStep.h"
 
@@ -10,7 +9,6 @@
 
 namespace {
 
-constexpr int64_t kStoreSwitchSpacingMs = 12'000;
 constexpr int32_t kDailyGiftPopUp = 4;
 
 } // namespace
@@ -22,8 +20,8 @@ void GameSession::WaitForPlayer()
 
 bool GameSession::TakeReloadRequest()
 {
-    const bool requested = reload_requested != 0;
-    reload_requested = 0;
+    const bool requested = reload_requested_;
+    reload_requested_ = false;
     return requested;
 }
 
@@ -34,9 +32,15 @@ void GameSession::Step()
     case kStepInitialInfo: StepInitialInfo(); break;
     case kStepBeforeMapDetail: round_.GoTo(kStepAwaitMapDetail); break;
     case kStepAfterMapDetail: round_.GoTo(kStepBuyGoods); break;
-    case kStepBuyGoods: round_.GoTo(Settings().check_auto_buy_goods != 0 && BuyGoods() == 0 ? kStepAwaitGoodsBought : kStepRestock); break;
+    case kStepBuyGoods:
+        round_.GoTo(Settings().check_auto_buy_goods != 0 && restocking_.BuyGoods() == 0 ? kStepAwaitGoodsBought
+                                                                                        : kStepRestock);
+        break;
     case kStepAfterGoodsBought: round_.GoTo(kStepRestock); break;
-    case kStepRestock: round_.GoTo(Settings().check_auto_add_goods != 0 && RestockShelves() == 0 ? kStepAwaitRestocked : kStepStoreStocked); break;
+    case kStepRestock:
+        round_.GoTo(Settings().check_auto_add_goods != 0 && restocking_.RestockShelves() == 0 ? kStepAwaitRestocked
+                                                                                              : kStepStoreStocked);
+        break;
     case kStepStoreStocked:
         round_.GoTo(kStepTycoon);
         RedrawStorePage();
@@ -44,23 +48,23 @@ void GameSession::Step()
     case kStepTycoon: StepTycoon(); break;
     case kStepTycoonGroupStarted:
         round_.GoTo(kStepWelcome);
-        tycoon_mode = 1;
-        state.have_tycoons = false;
+        welcoming_.SetTycoonMode(true);
+        state_.have_tycoons = false;
         break;
     case kStepGroupBuying: StepGroupBuying(); break;
     case kStepGroupBuyingStarted:
         round_.GoTo(kStepWelcome);
-        tycoon_mode = 0;
+        welcoming_.SetTycoonMode(false);
         break;
-    case kStepWelcome:
-        group_guest_count = state.customers.guest_size();
-        round_.GoTo(WelcomeGuests(welcome_start_time, tycoon_mode) == 0 ? kStepAwaitWelcomeEnd : kStepAfterWelcome);
-        break;
+    case kStepWelcome: round_.GoTo(welcoming_.Welcome() == 0 ? kStepAwaitWelcomeEnd : kStepAfterWelcome); break;
     case kStepAfterWelcome: StepAfterWelcome(); break;
     case kStepSwitchStore: StepSwitchStore(); break;
-    case kStepBuildVisitList: StepBuildVisitList(); break;
+    case kStepBuildVisitList:
+        friends_.BuildVisitList();
+        round_.GoTo(kStepVisitFriend);
+        break;
     case kStepVisitFriend: StepVisitFriend(); break;
-    case kStepVisitsDone: round_.GoTo(VisitsDone() ? kStepRoundEnd : kStepVisitFriend); break;
+    case kStepVisitsDone: round_.GoTo(friends_.VisitsDone() ? kStepRoundEnd : kStepVisitFriend); break;
     case kStepRoundEnd: StepRoundEnd(); break;
     default: break; // the waiting steps: handlers move them on
     }
@@ -70,10 +74,10 @@ void GameSession::Step()
 
 void GameSession::StepInitialInfo()
 {
-    if (ReceivedInitialInfo())
+    if (state_.ReceivedInitialInfo())
         round_.GoTo(kStepBuyGoods);
-    if (gift_popup_pending && state.player.firstlogintoday()) {
-        gift_popup_pending = 0;
+    if (gift_popup_pending_ && state_.player.firstlogintoday()) {
+        gift_popup_pending_ = false;
         McePopUp request;
         request.set_poptpye(kDailyGiftPopUp);
         SendRequest(request);
@@ -82,31 +86,32 @@ void GameSession::StepInitialInfo()
 
 void GameSession::StepTycoon()
 {
-    welcome_start_time = GameNow();
-    const bool welcomed = Settings().check_auto_boss != 0 && TycoonStoreSelected() && HasUnwelcomedTycoon() &&
-                          WelcomeTycoon() == 0;
+    welcoming_.MarkStart();
+    const bool welcomed = Settings().check_auto_boss != 0 && tycoons_.TycoonStoreSelected() &&
+                          tycoons_.HasUnwelcomedTycoon() && tycoons_.WelcomeTycoon() == 0;
     round_.GoTo(welcomed ? kStepAwaitTycoonGroup : kStepGroupBuying);
 }
 
 void GameSession::StepGroupBuying()
 {
-    welcome_start_time = GameNow();
-    round_.GoTo(Settings().check_auto_group_buy != 0 && StartGroupBuying() == 0 ? kStepAwaitGroupBuying : kStepSwitchStore);
+    welcoming_.MarkStart();
+    round_.GoTo(Settings().check_auto_group_buy != 0 && welcoming_.StartGroupBuying() == 0 ? kStepAwaitGroupBuying
+                                                                                          : kStepSwitchStore);
 }
 
 void GameSession::StepAfterWelcome()
 {
-    if (tycoon_mode) {
+    if (welcoming_.TycoonMode()) {
         // A tycoon's welcome goes on in this store only once the server has
         // told which tycoons are left.
-        if (!state.have_tycoons)
+        if (!state_.have_tycoons)
             return;
-        if (HasUnwelcomedTycoon())
+        if (tycoons_.HasUnwelcomedTycoon())
             round_.GoTo(kStepBuyGoods);
-        tycoon_mode = 0;
+        welcoming_.SetTycoonMode(false);
     } else {
-        const int waiting = state.customers.guest_size();
-        const int total = state.customers.totalguestcnt();
+        const int waiting = state_.customers.guest_size();
+        const int total = state_.customers.totalguestcnt();
         round_.GoTo(total >= waiting && total > 0 && waiting > 0 ? kStepBuyGoods : kStepSwitchStore);
     }
     RedrawStorePage();
@@ -114,37 +119,15 @@ void GameSession::StepAfterWelcome()
 
 void GameSession::StepSwitchStore()
 {
-    if (scene_index <= 0) {
+    if (state_.scene_index <= 0) {
         round_.GoTo(kStepBuildVisitList);
         return;
     }
-    // Counted in milliseconds: whole seconds would let two switches come
-    // as little as 11 s apart.
-    const int64_t now = SteadyMs();
-    if (now - last_switch_ms < kStoreSwitchSpacingMs)
+    if (!friends_.SwitchDue(SteadyMs()))
         return;
-    last_switch_ms = now;
     StoreCurrentScene();
-    --scene_index;
-    round_.GoTo(SwitchStore(scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList);
-}
-
-// Friends are visited highest level first.
-void GameSession::StepBuildVisitList()
-{
-    if (rebuild_visit_list) {
-        visit_list.clear();
-        for (const FriendEntry& friendInfo : state.friends.ByLevel())
-            visit_list.push_back(friendInfo.uid);
-        visit_cursor = 0;
-        rebuild_visit_list = 0;
-    }
-    round_.GoTo(kStepVisitFriend);
-}
-
-bool GameSession::VisitsDone() const
-{
-    return visit_cursor >= visit_list.size();
+    --state_.scene_index;
+    round_.GoTo(friends_.SwitchStore(state_.scene_index) == 0 ? kStepAwaitSelectMap : kStepBuildVisitList);
 }
 
 void GameSession::StepVisitFriend()
@@ -153,37 +136,29 @@ void GameSession::StepVisitFriend()
         round_.GoTo(kStepRoundEnd);
         return;
     }
-    if (VisitsDone()) {
+    if (friends_.VisitsDone()) {
         round_.GoTo(kStepVisitsDone);
         return;
     }
-    MceVist request;
-    request.set_uid(visit_list[visit_cursor]);
-    ++visit_cursor;
-    round_.GoTo(SendRequest(request) == 0 ? kStepAwaitSelectMap : kStepVisitsDone);
+    round_.GoTo(friends_.VisitNext() == 0 ? kStepAwaitSelectMap : kStepVisitsDone);
 }
 
 void GameSession::StepRoundEnd()
 {
     const int64_t now = SteadySeconds();
-    if (!round_finished) {
+    if (!round_finished_) {
         Log().Writef("一轮扫描结束。 %d 分钟后重新扫描！", Settings().rescan_interval);
         Report(RoundEnded{Settings().rescan_interval});
-        round_finished = 1;
-        round_end_time = now;
-    } else if (now - round_end_time > static_cast<int64_t>(Settings().rescan_interval) * 60) {
+        round_finished_ = true;
+        round_end_time_ = now;
+    } else if (now - round_end_time_ > static_cast<int64_t>(Settings().rescan_interval) * 60) {
         RequestReload();
         Log().Write("开始扫描…");
     }
-    if (rescan_requested) {
-        rescan_requested = 0;
+    if (rescan_requested_) {
+        rescan_requested_ = false;
         RequestReload();
     }
-}
-
-void GameSession::RequestReload()
-{
-    reload_requested = 1;
 }
 
 void GameSession::CheckWaitTimeout()
@@ -191,8 +166,9 @@ void GameSession::CheckWaitTimeout()
     // Steps 3 and 21 wait for the server as well: for the rest of the initial
     // information, and for the tycoons left after a tycoon's welcome. After a
     // connection lost without reconnecting they would otherwise wait for ever.
-    const bool waiting = IsWaitingStep(round_.Current()) || round_.Current() == kStepInitialInfo ||
-                         (round_.Current() == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
+    const int step = round_.Current();
+    const bool waiting = IsWaitingStep(step) || step == kStepInitialInfo ||
+                         (step == kStepAfterWelcome && welcoming_.TycoonMode() && !state_.have_tycoons);
     if (round_.TimedOut(waiting, SteadySeconds())) {
         Log().Write("等待超时，正在重新加载...");
         Report(WaitTimedOut{});
@@ -202,34 +178,28 @@ void GameSession::CheckWaitTimeout()
 
 void GameSession::RunDueEvent()
 {
-    if (events.empty() || events.front().due_steady_ms > SteadyMs())
+    const std::optional<TimedEvent> event = timed_.TakeDue();
+    if (!event)
         return;
-    const TimedEvent event = events.front();
-    events.erase(events.begin());
-    switch (event.type) {
+    switch (event->type) {
     case TimedEvent::kEndGroupBuying:
-        SendCommand(kRequestCommand<MceEndGroupBuyingEx>, reinterpret_cast<const uint8_t*>(event.text.data()),
-                    static_cast<int>(event.text.size()));
+        SendCommand(kRequestCommand<MceEndGroupBuyingEx>, reinterpret_cast<const uint8_t*>(event->text.data()),
+                    static_cast<int>(event->text.size()));
         break;
     case TimedEvent::kWorkerRested:
         Log().Write("工人休息时间结束,检查是否有货架可升级");
-        if (UpgradeShelves(state.scene, state.player, 1) > 0)
-            rescan_requested = 1;
+        if (upgrading_.UpgradeShelves(state_.scene, state_.player, 1) > 0)
+            rescan_requested_ = true;
         break;
     case TimedEvent::kCustomersArrive:
         Log().Write("一批顾客到了,检查是否可迎接");
-        rescan_requested = 1;
+        rescan_requested_ = true;
         break;
     case TimedEvent::kTycoonRefresh:
         Log().Write("大亨刷新了,检查是否有满足迎接条件的大亨");
-        rescan_requested = 1;
+        rescan_requested_ = true;
         break;
     default: break;
     }
-    RedrawEventPage();
-}
-
-int32_t GameSession::GameNow() const
-{
-    return context_.game_clock.Now();
+    timed_.Redraw();
 }

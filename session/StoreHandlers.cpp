@@ -3,7 +3,6 @@
 #include "model/CDataConfig.h"
 #include "model/DisplayNames.h"
 #include "session/GameSession.h"
-#include "session/RoundStep.h"
 #include "session/HandlerSupport.h"
 
 #include <MsePacket.pb.h>
@@ -27,7 +26,7 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
             bought.goods.push_back({item.typeid_(), item.count()});
             const GoodsRecord& goods = GameData().Goods(item.typeid_());
             line += Format("【数量%d %s】,", item.count(), goods.name.c_str());
-            BagItem& entry = state.bag[item.typeid_()];
+            BagItem& entry = state_.bag[item.typeid_()];
             entry.set_typeid_(item.typeid_());
             entry.set_count(Wrap32(int64_t{entry.count()} + item.count()));
             total += int64_t{item.count()} * goods.price;
@@ -35,13 +34,13 @@ int GameSession::OnMseBuyGood(const MseBuyGood& result)
         bought.cost = Wrap32(total);
         line += Format("【金币 -%d】", bought.cost);
         if (result.money() > 0)
-            state.player.set_money(result.money());
+            state_.player.set_money(result.money());
         Log().Write(line);
         Report(std::move(bought));
     } else {
         Log().Write(Format("【进货】失败！%d", result.error()));
     }
-    round_.MoveOn(kStepAwaitGoodsBought, kStepAfterGoodsBought);
+    round_.Hear(RoundNews::kGoodsBought);
     return 0;
 }
 
@@ -49,19 +48,19 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
 {
     // An answer to no request sent: its result is all there is to report,
     // and the count of pending requests stays as it is.
-    if (restock_queue.empty()) {
+    const std::optional<SetGood> answered = restocking_.TakeAnswered();
+    if (!answered) {
         Log().Write(result.succ() ? "【补货成功】！" : Format("补货失败！code:%d", result.error()));
         return 0;
     }
-    const SetGood request = restock_queue.front();
-    restock_queue.pop_front();
+    const SetGood& request = *answered;
     if (result.succ()) {
         const GoodsRecord& goods = GameData().Goods(request.typeid_());
-        auto inBag = state.bag.find(request.typeid_());
-        if (inBag != state.bag.end())
+        auto inBag = state_.bag.find(request.typeid_());
+        if (inBag != state_.bag.end())
             inBag->second.set_count(Wrap32(int64_t{inBag->second.count()} - request.num()));
         int32_t level = 0;
-        if (ItemOnMap* shelf = state.FindShelf(request.shelfid())) {
+        if (ItemOnMap* shelf = state_.FindShelf(request.shelfid())) {
             // Other goods than the shelf's were put up in their place (the
             // restock asked for room for a full shelf): the shelf now holds
             // only them, and welcomes must offer them, not the old ones.
@@ -79,9 +78,8 @@ int GameSession::OnMseSetGood(const MseSetGood& result)
     } else {
         Log().Write(Format("补货失败！code:%d", result.error()));
     }
-    --pending_restocks;
-    if (pending_restocks <= 0)
-        round_.MoveOn(kStepAwaitRestocked, kStepStoreStocked);
+    if (restocking_.Pending().empty())
+        round_.Hear(RoundNews::kShelvesRestocked);
     return 0;
 }
 
@@ -93,13 +91,13 @@ int GameSession::OnMseShelfLevelUp(const MseShelfLevelUp& result)
     }
     const GoodsRecord& upgraded = GameData().Goods(result.levelupto());
     Log().Write(Format("【升级货架】成功！升级为 %d级【%s】", ShelfLevel(upgraded.id), upgraded.name.c_str()));
-    ItemOnMap* shelf = state.FindShelf(result.id());
+    ItemOnMap* shelf = state_.FindShelf(result.id());
     const int32_t cost = shelf != nullptr ? GameData().Goods(shelf->propid()).cost_money : 0;
     Report(ShelfUpgraded{result.levelupto(), ShelfLevel(upgraded.id), cost});
     if (shelf == nullptr)
         return 0;
     // The worker rests for as long as the upgrade from the old level takes.
-    AddTimedEvent(TimedEvent::kWorkerRested, shelf->id(), GameData().Goods(shelf->propid()).cost_time, 0);
+    timed_.Add(TimedEvent::kWorkerRested, shelf->id(), GameData().Goods(shelf->propid()).cost_time, 0);
     shelf->set_propid(result.levelupto());
     StoreCurrentScene();
     return 0;
@@ -112,13 +110,13 @@ int GameSession::OnMseShelfLevelUpList(const MseShelfLevelUpList& queue)
         if (!worker.open())
             continue;
         if (worker.endtime() > 0)
-            AddTimedEvent(TimedEvent::kWorkerRested, worker.id(), worker.endtime(), 0);
+            timed_.Add(TimedEvent::kWorkerRested, worker.id(), worker.endtime(), 0);
         else
             ++freeWorkers;
     }
     if (freeWorkers > 0) {
-        const MseMapInfo scene = state.scene;
-        UpgradeShelves(scene, state.player, freeWorkers);
+        const MseMapInfo scene = state_.scene;
+        upgrading_.UpgradeShelves(scene, state_.player, freeWorkers);
     }
     Pages().ShowQueue(queue);
     return 0;

@@ -1,10 +1,14 @@
 // Tycoon welcoming: pick the tycoon the account's star thresholds and
 // preference allow and ask the server to bring it.
 
+#include "session/Tycoon.h"
+
+#include "base/LogChannel.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
-#include "session/GameSession.h"
+#include "model/GameState.h"
 #include "session/HandlerSupport.h"
+#include "session/RequestSink.h"
 
 #include <MsePacket.pb.h>
 
@@ -51,39 +55,39 @@ struct Candidate {
 
 } // namespace
 
-bool GameSession::TycoonStoreSelected() const
+bool TycoonRule::TycoonStoreSelected() const
 {
-    const int32_t shop = Settings().boss_shop;
-    const int32_t store = shop == kNewestStore ? Clamp32(int64_t{state.scene.totalmapsize()} - 1) : shop;
-    return scene_index == store;
+    const int32_t shop = context_.settings.boss_shop;
+    const int32_t store = shop == kNewestStore ? Clamp32(int64_t{context_.state.scene.totalmapsize()} - 1) : shop;
+    return context_.state.scene_index == store;
 }
 
-bool GameSession::HasUnwelcomedTycoon() const
+bool TycoonRule::HasUnwelcomedTycoon() const
 {
-    const auto& states = state.tycoons.randgueststate();
+    const auto& states = context_.state.tycoons.randgueststate();
     return std::find(states.begin(), states.end(), 0) != states.end();
 }
 
-int GameSession::WelcomeTycoon()
+int TycoonRule::WelcomeTycoon()
 {
-    const MseActivetyGuest& tycoons = state.tycoons;
+    const MseActivetyGuest& tycoons = context_.state.tycoons;
     if (tycoons.curcnt() <= 0)
         return -1;
     std::vector<Candidate> candidates;
     for (int i = 0; i < tycoons.randguest_size(); ++i) {
         const int32_t id = tycoons.randguest(i);
-        const SpecialGuestRecord* record = GameData().FindSpecialGuest(id);
+        const SpecialGuestRecord* record = context_.data.FindSpecialGuest(id);
         if (record == nullptr)
             continue;
-        const TycoonKind kind = KindOf(id, Settings());
+        const TycoonKind kind = KindOf(id, context_.settings);
         if (record->slv < kind.minStars)
             continue;
         if (i >= tycoons.randgueststate_size() || tycoons.randgueststate(i) != 0)
             continue;
-        candidates.push_back({id, i, record->weight, kind.preferredWhen == Settings().boss_first});
+        candidates.push_back({id, i, record->weight, kind.preferredWhen == context_.settings.boss_first});
     }
     if (candidates.empty()) {
-        Log().Write("没有符合迎接条件的大亨");
+        context_.log.Write("没有符合迎接条件的大亨");
         return -1;
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -93,8 +97,8 @@ int GameSession::WelcomeTycoon()
     MceActivetyGuest request;
     request.set_guestindex(chosen.id);
     request.set_pos(chosen.pos);
-    SendRequest(request);
-    const SpecialGuestRecord& record = GameData().SpecialGuest(chosen.id);
-    Log().Writef("准备迎接【大亨】【%d星 %s】...", record.slv, record.nm.c_str());
+    context_.requests.SendRequest(request);
+    const SpecialGuestRecord& record = context_.data.SpecialGuest(chosen.id);
+    context_.log.Writef("准备迎接【大亨】【%d星 %s】...", record.slv, record.nm.c_str());
     return 0;
 }

@@ -1,11 +1,17 @@
 // Group buying and guest welcoming: which customer takes what from which
 // shelf and when, sent to the server once the customers' walk is over.
 
-#include "session/GameClock.h"
-#include "session/ShelfReach.h"
+#include "session/Welcome.h"
+
+#include "base/LogChannel.h"
 #include "model/CDataConfig.h"
 #include "model/DisplayNames.h"
-#include "session/GameSession.h"
+#include "model/GameState.h"
+#include "session/GameClock.h"
+#include "session/HandlerSupport.h"
+#include "session/RequestSink.h"
+#include "session/ShelfReach.h"
+#include "session/TimedEvents.h"
 
 #include <MsePacket.pb.h>
 
@@ -130,34 +136,45 @@ private:
 
 } // namespace
 
-int GameSession::StartGroupBuying()
+int WelcomeRule::StartGroupBuying()
 {
-    const int32_t group = state.customers.groupid();
+    const int32_t group = context_.state.customers.groupid();
     if (group <= 0)
         return -1;
     MceStartGroupBuying request;
-    request.set_time(GameNow());
+    request.set_time(context_.game_clock.Now());
     request.add_groupbuyid(group);
     request.set_accflag(true);
     request.set_lastflag(true);
-    SendRequest(request);
+    context_.requests.SendRequest(request);
     return 0;
 }
 
-int GameSession::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
+void WelcomeRule::MarkStart()
 {
-    if (state.customers.guest_size() == 0) {
-        Log().Write("暂时还没有顾客");
+    welcome_start_time_ = context_.game_clock.Now();
+}
+
+int WelcomeRule::Welcome()
+{
+    group_guest_count_ = context_.state.customers.guest_size();
+    return WelcomeGuests(welcome_start_time_, tycoon_mode_ ? 1 : 0);
+}
+
+int WelcomeRule::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
+{
+    if (context_.state.customers.guest_size() == 0) {
+        context_.log.Write("暂时还没有顾客");
         return -1;
     }
-    if (state.paths.path_size() == 0) {
-        Log().Write("【迎宾】还没有顾客的行走路线，无法迎客！");
+    if (context_.state.paths.path_size() == 0) {
+        context_.log.Write("【迎宾】还没有顾客的行走路线，无法迎客！");
         return -1;
     }
-    PurchasePlan plan(GameData(), state.scene, tycoonMode != 0);
-    const int64_t end = plan.Walk(state.customers, state.paths.path(0), GameNow());
+    PurchasePlan plan(context_.data, context_.state.scene, tycoonMode != 0);
+    const int64_t end = plan.Walk(context_.state.customers, context_.state.paths.path(0), context_.game_clock.Now());
     if (plan.Exhausted())
-        Log().Write("【迎宾】顾客或路线过多，只为部分顾客安排了购买");
+        context_.log.Write("【迎宾】顾客或路线过多，只为部分顾客安排了购买");
     if (tycoonMode == 0)
         LogUnmetNeeds();
     std::vector<ActionSet>& purchases = plan.Purchases();
@@ -168,35 +185,35 @@ int GameSession::WelcomeGuests(int32_t welcomeStart, int tycoonMode)
     const int wait = static_cast<int>(std::clamp<int64_t>((end - welcomeStart) / 1000, 0, kMaxWaitSeconds));
 
     MceEndGroupBuyingEx request;
-    request.set_groupbuyid(state.customers.groupid());
+    request.set_groupbuyid(context_.state.customers.groupid());
     request.set_quickflag(true);
     request.add_starttime(welcomeStart);
     request.set_packetmax(1);
     request.set_endtime(static_cast<int32_t>(end));
     if (ScheduleEndOfGroupBuying(request, purchases, wait) != 0) {
-        Log().Write("【迎宾】编码失败！！");
+        context_.log.Write("【迎宾】编码失败！！");
         return -1;
     }
-    state.customers.set_groupid(0);
-    Log().Writef("【迎客中】...等待%d秒", wait);
+    context_.state.customers.set_groupid(0);
+    context_.log.Writef("【迎客中】...等待%d秒", wait);
     return 0;
 }
 
-void GameSession::LogUnmetNeeds()
+void WelcomeRule::LogUnmetNeeds()
 {
     int unmet = 0;
-    for (const GuestInfo& guest : state.customers.guest()) {
+    for (const GuestInfo& guest : context_.state.customers.guest()) {
         for (const NeedItem& need : guest.needitem()) {
             if (need.goodsnum() > 0 && ++unmet <= kMaxUnmetNeedLines)
-                Log().Writef("【顾客%d】还差 %d个【%s】", guest.id(), need.goodsnum(),
+                context_.log.Writef("【顾客%d】还差 %d个【%s】", guest.id(), need.goodsnum(),
                              DisplayNames::GoodsKindName(need.goodstype()).c_str());
         }
     }
     if (unmet > kMaxUnmetNeedLines)
-        Log().Writef("【迎宾】另有%d项需求未满足", unmet - kMaxUnmetNeedLines);
+        context_.log.Writef("【迎宾】另有%d项需求未满足", unmet - kMaxUnmetNeedLines);
 }
 
-int GameSession::ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases,
+int WelcomeRule::ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const std::vector<ActionSet>& purchases,
                                           int wait)
 {
     const int total = static_cast<int>(purchases.size());
@@ -216,7 +233,43 @@ int GameSession::ScheduleEndOfGroupBuying(MceEndGroupBuyingEx& request, const st
         std::string bytes;
         if (!request.SerializeToString(&bytes))
             return -1;
-        AddTimedEvent(1, bytes, wait, 0);
+        timed_.Add(TimedEvent::kEndGroupBuying, bytes, wait, 0);
     }
     return 0;
+}
+
+WelcomeEnded WelcomeRule::Tally(const MseEndGroupBuying& result, int32_t store)
+{
+    std::string line = result.specialflag() == 1 ? "【迎接大亨】完成！" : "【迎宾】完成！";
+    ++stats_.welcomes;
+    if (result.guestfeel() == group_guest_count_) {
+        line += "完美迎宾！";
+        ++stats_.perfect;
+    } else {
+        line += Format("满意度：%d,有%d个顾客不满意！", result.guestfeel(),
+            Wrap32(int64_t{group_guest_count_} - result.guestfeel()));
+        ++bad_welcomes_;
+    }
+    context_.log.Write(line);
+
+    const int32_t otherExp = Wrap32(int64_t{result.addexpother()} + result.addexpcomfort());
+    context_.log.Write(Format("【口碑 +%d (+%d)】【经验 +%d (+%d)】【金币 +%d (+%d)】", result.addpublicpraise(),
+        result.addpublicpraiseother(), result.addexp(), otherExp, result.addgold(), result.addgoldother()));
+    if (result.awarditem_size() > 0)
+        context_.log.Write("获得" + AwardsText(context_.data, result.awarditem()));
+
+    WelcomeEnded ended{store, result.specialflag() == 1, group_guest_count_, result.guestfeel(),
+        result.addgold(), result.addgoldother(), result.addexp(), otherExp, result.addpublicpraise(),
+        result.addpublicpraiseother(), AwardCounts(result.awarditem())};
+
+    stats_.gold = Wrap32(int64_t{stats_.gold} + result.addgold() + result.addgoldother());
+    stats_.exp = Wrap32(int64_t{stats_.exp} + result.addexp() + otherExp);
+    stats_.praise =
+        Wrap32(int64_t{stats_.praise} + result.addpublicpraise() + result.addpublicpraiseother());
+    return ended;
+}
+
+void WelcomeRule::AddHelpGold(int32_t gold)
+{
+    stats_.gold = Wrap32(int64_t{stats_.gold} + gold);
 }

@@ -26,46 +26,29 @@ const char* StartGroupBuyingFailure(int32_t err)
     }
 }
 
-std::string AwardsText(const CDataConfig& data, const google::protobuf::RepeatedPtrField<AwardItem>& awards)
-{
-    std::string text;
-    for (const AwardItem& award : awards)
-        text += ItemText(DisplayNames::RewardName(data, award.itemid()), award.itemnum());
-    return text;
-}
-
-std::vector<ItemCount> AwardCounts(const google::protobuf::RepeatedPtrField<AwardItem>& awards)
-{
-    std::vector<ItemCount> counts;
-    counts.reserve(static_cast<size_t>(awards.size()));
-    for (const AwardItem& award : awards)
-        counts.push_back({award.itemid(), award.itemnum()});
-    return counts;
-}
-
 } // namespace
 
 int GameSession::OnMseAddGuests(MseAddGuests& customers)
 {
-    state.customers.Swap(&customers);
-    if (state.customers.nexttime() > 0)
-        AddTimedEvent(TimedEvent::kCustomersArrive, "", state.customers.nexttime(), scene_index);
-    Pages().ShowCustomers(state.customers, scene_index);
-    Log().Write(Format("更新 %s 的顾客信息", DisplayNames::StoreName(scene_index).c_str()));
+    state_.customers.Swap(&customers);
+    if (state_.customers.nexttime() > 0)
+        timed_.Add(TimedEvent::kCustomersArrive, "", state_.customers.nexttime(), state_.scene_index);
+    Pages().ShowCustomers(state_.customers, state_.scene_index);
+    Log().Write(Format("更新 %s 的顾客信息", DisplayNames::StoreName(state_.scene_index).c_str()));
     // A new group after the round ended is worth an early next round.
-    if (round_.Current() == kStepRoundEnd && state.customers.groupid() > 0)
-        rescan_requested = 1;
+    if (round_.Current() == kStepRoundEnd && state_.customers.groupid() > 0)
+        rescan_requested_ = true;
     return 0;
 }
 
 int GameSession::OnMseActivetyGuest(MseActivetyGuest& tycoons)
 {
-    state.tycoons.Swap(&tycoons);
-    state.have_tycoons = true;
-    const int32_t refresh = LeadingInt32(state.tycoons.freshtime());
+    state_.tycoons.Swap(&tycoons);
+    state_.have_tycoons = true;
+    const int32_t refresh = LeadingInt32(state_.tycoons.freshtime());
     if (refresh > 0)
-        AddTimedEvent(TimedEvent::kTycoonRefresh, "", refresh, 0);
-    Pages().ShowTycoons(state.tycoons);
+        timed_.Add(TimedEvent::kTycoonRefresh, "", refresh, 0);
+    Pages().ShowTycoons(state_.tycoons);
     return 0;
 }
 
@@ -75,8 +58,7 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
         Log().Write("开始迎客！");
     else if (const char* failure = StartGroupBuyingFailure(result.err()))
         Log().Write(failure);
-    if (!round_.MoveOn(kStepAwaitGroupBuying, kStepGroupBuyingStarted))
-        round_.MoveOn(kStepAwaitTycoonGroup, kStepTycoonGroupStarted);
+    round_.Hear(RoundNews::kGroupBuyingStarted);
     return 0;
 }
 
@@ -84,53 +66,22 @@ int GameSession::OnMseStartGroupBuying(const MseStartGroupBuying& result)
 // dropped unread.
 int GameSession::OnMseEndGroupBuying(const MseEndGroupBuying& result)
 {
-    round_.MoveOn(kStepAwaitWelcomeEnd, kStepAfterWelcome);
-    AppendWelcomeResult(result);
-    context_.panel.ShowStats(welcome_stats);
+    round_.Hear(RoundNews::kWelcomeEnded);
+    Report(welcoming_.Tally(result, state_.scene_index));
+    context_.panel.ShowStats(welcoming_.Stats());
 
     if (result.totalgold() > 0)
-        state.player.set_totalmoney(result.totalgold());
+        state_.player.set_totalmoney(result.totalgold());
     if (result.exp() > 0)
-        state.player.set_exp(result.exp());
+        state_.player.set_exp(result.exp());
     if (result.publicpraise() > 0)
-        state.player.set_publicpraise(result.publicpraise());
+        state_.player.set_publicpraise(result.publicpraise());
 
-    if (bad_welcomes >= Settings().bad_group_buy_pause) {
+    if (welcoming_.BadWelcomes() >= Settings().bad_group_buy_pause) {
         context_.panel.ToggleScan();
-        bad_welcomes = 0;
+        welcoming_.ForgetBadWelcomes();
     }
     return 0;
-}
-
-// Logs the outcome of a welcome and adds it to the session's totals.
-void GameSession::AppendWelcomeResult(const MseEndGroupBuying& result)
-{
-    std::string line = result.specialflag() == 1 ? "【迎接大亨】完成！" : "【迎宾】完成！";
-    ++welcome_stats.welcomes;
-    if (result.guestfeel() == group_guest_count) {
-        line += "完美迎宾！";
-        ++welcome_stats.perfect;
-    } else {
-        line += Format("满意度：%d,有%d个顾客不满意！", result.guestfeel(),
-            Wrap32(int64_t{group_guest_count} - result.guestfeel()));
-        ++bad_welcomes;
-    }
-    Log().Write(line);
-
-    const int32_t otherExp = Wrap32(int64_t{result.addexpother()} + result.addexpcomfort());
-    Log().Write(Format("【口碑 +%d (+%d)】【经验 +%d (+%d)】【金币 +%d (+%d)】", result.addpublicpraise(),
-        result.addpublicpraiseother(), result.addexp(), otherExp, result.addgold(), result.addgoldother()));
-    if (result.awarditem_size() > 0)
-        Log().Write("获得" + AwardsText(GameData(), result.awarditem()));
-
-    Report(WelcomeEnded{scene_index, result.specialflag() == 1, group_guest_count, result.guestfeel(),
-        result.addgold(), result.addgoldother(), result.addexp(), otherExp, result.addpublicpraise(),
-        result.addpublicpraiseother(), AwardCounts(result.awarditem())});
-
-    welcome_stats.gold = Wrap32(int64_t{welcome_stats.gold} + result.addgold() + result.addgoldother());
-    welcome_stats.exp = Wrap32(int64_t{welcome_stats.exp} + result.addexp() + otherExp);
-    welcome_stats.praise =
-        Wrap32(int64_t{welcome_stats.praise} + result.addpublicpraise() + result.addpublicpraiseother());
 }
 
 int GameSession::OnMsePopUp(const MsePopUp& popUp)

@@ -7,12 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Clock.h"
+#include "base/LogChannel.h"
 #include "config/AccountSettings.h"
 #include "model/CDataConfig.h"
-#include "session/GameClock.h"
-#include "net/CVendraSock.h"
+#include "model/GameState.h"
+#include "session/AccountPages.h"
 #include "session/AccountPanel.h"
-#include "session/GameSession.h"
+#include "session/GameClock.h"
+#include "session/RequestSink.h"
+#include "session/RuleContext.h"
+#include "session/TimedEvents.h"
+#include "session/Welcome.h"
 
 #include <MsePacket.pb.h>
 
@@ -32,10 +37,10 @@ struct Store {
     int32_t need;
 };
 
-void Fill(GameSession& session, const Store& store)
+void Fill(GameState& game, const Store& store)
 {
     for (int i = 0; i < store.shelves; ++i) {
-        ItemOnMap& shelf = *session.state.scene.add_items();
+        ItemOnMap& shelf = *game.scene.add_items();
         shelf.set_id("s" + std::to_string(i));
         shelf.set_propid(kFruitShelf);
         shelf.set_posx(i);
@@ -44,15 +49,15 @@ void Fill(GameSession& session, const Store& store)
         shelf.set_goodsid(kApple);
         shelf.set_goodscount(80);
     }
-    PathInfo& path = *session.state.paths.add_path();
+    PathInfo& path = *game.paths.add_path();
     for (int i = 0; i < store.routePoints; ++i) {
         RouteInfo& point = *path.add_route();
         point.set_posx(i % store.shelves);
         point.set_posy(1);
     }
-    session.state.customers.set_groupid(1);
+    game.customers.set_groupid(1);
     for (int id = 1; id <= store.customers; ++id) {
-        GuestInfo& guest = *session.state.customers.add_guest();
+        GuestInfo& guest = *game.customers.add_guest();
         guest.set_id(id);
         for (int n = 0; n < 3; ++n) {
             NeedItem& need = *guest.add_needitem();
@@ -76,6 +81,13 @@ public:
     void OnSessionEvent(const SessionEvent&) override {}
 };
 
+// The welcome only schedules its packets; nothing is sent.
+class NoRequests final : public IRequestSink {
+public:
+    int SendCommand(int, const uint8_t*, int) override { return 0; }
+    int SendMessage(int, const google::protobuf::MessageLite&) override { return 0; }
+};
+
 void Welcome(benchmark::State& state, Store store)
 {
     CDataConfig data;
@@ -86,15 +98,19 @@ void Welcome(benchmark::State& state, Store store)
     ManualClock clock;
     GameClock gameClock(clock, clock.NowSeconds());
     AccountSettings settings;
-    CVendraSock socket;
     SilentPanel panel;
     NoAccountPages pages;
+    LogChannel log(&panel);
+    NoRequests requests;
     for (auto _ : state) {
         state.PauseTiming();
-        GameSession session(SessionContext{data, settings, clock, gameClock, socket, panel, pages, panel});
-        Fill(session, store);
+        GameState game;
+        Fill(game, store);
+        TimedEvents timed(clock, pages);
+        const RuleContext context{data, settings, gameClock, game, log, requests};
+        WelcomeRule welcome(context, timed);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(session.WelcomeGuests(session.GameNow(), 0));
+        benchmark::DoNotOptimize(welcome.WelcomeGuests(gameClock.Now(), 0));
     }
 }
 

@@ -81,7 +81,7 @@ void SetSetting(AccountSettings& settings, uint8_t field, int32_t value)
 
 void Tick(FuzzSession& rig)
 {
-    if (rig.session->reload_requested != 0) {
+    if (rig.session->ReloadRequested()) {
         rig.Renew().ResumeRoundAt(kStepAwaitPlayer);
         return;
     }

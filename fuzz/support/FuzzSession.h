@@ -37,7 +37,7 @@ public:
     {
         session.reset();
         session.emplace(SessionContext{ShippedData(), settings, clock, gameClock, socket, panel, pages, panel});
-        session->state.scenes = scenes_;
+        session->ShareScenes(scenes_);
         return *session;
     }
 

@@ -118,3 +118,58 @@ std::vector<std::string> HandlerHarness::SentNames()
     }
     return names;
 }
+
+void HandlerHarness::ForgetSetup()
+{
+    panel.Clear();
+    panel.requestLengthAtLine.clear();
+    panel.statsShown = 0;
+    panel.toggles = 0;
+    pages.calls.clear();
+    peer_.TakeRequests();
+}
+
+void InStore2(HandlerHarness& h)
+{
+    ASSERT_EQ(h.Dispatch("MseMapInfo", HandlerHarness::Fixture("MseMapInfo.store2")), 0);
+}
+
+void InStore(HandlerHarness& h, int32_t index)
+{
+    MseMapInfo store;
+    store.set_mapindex(index);
+    ASSERT_EQ(Deliver(h.session, store), 0);
+}
+
+void BagHolds(HandlerHarness& h, int32_t typeId, int32_t count)
+{
+    MseBagInfo bag;
+    BagItem& item = *bag.add_goods();
+    item.set_typeid_(typeId);
+    item.set_count(count);
+    ASSERT_EQ(Deliver(h.session, bag), 0);
+}
+
+SetGood Restock(const char* shelf, int32_t type, int32_t num)
+{
+    SetGood action;
+    action.set_shelfid(shelf);
+    action.set_typeid_(type);
+    action.set_num(num);
+    return action;
+}
+
+void RestocksSent(HandlerHarness& h, const std::vector<SetGood>& requests)
+{
+    for (const SetGood& request : requests)
+        h.session.Restocking().Remember(request);
+}
+
+void SevenGuestsWelcomed(HandlerHarness& h)
+{
+    MseAddGuests group;
+    for (int32_t id = 1; id <= 7; ++id)
+        group.add_guest()->set_id(id);
+    ASSERT_EQ(Deliver(h.session, group), 0);
+    h.session.Welcoming().Welcome();
+}

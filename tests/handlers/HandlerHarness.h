@@ -10,6 +10,7 @@
 #include "session/GameClock.h"
 #include "session/GameSession.h"
 #include "net/CVendraSock.h"
+#include "tests/support/Deliver.h"
 #include "tests/support/RecordingPages.h"
 #include "tests/support/RecordingPanel.h"
 
@@ -68,6 +69,9 @@ public:
     // Names of the requests sent since the last call.
     std::vector<std::string> SentNames();
     std::vector<SentRequest> Sent();
+    // Forgets the lines, page updates, statistics, pauses, events and
+    // requests that setting a case up through the routes left.
+    void ForgetSetup();
 
     ManualClock clock;
     GameClock gameClock{clock, clock.NowSeconds()};
@@ -81,3 +85,19 @@ private:
     LoopbackPeer peer_;
     CVendraSock connection_;
 };
+
+// Setting a case up through the session's routes, as the server and the
+// round would.
+
+// The store of fixture MseMapInfo.store2 (index 2): a decoration, a level-3
+// fruit shelf "s1" holding 10 apples and an empty level-5 shelf "s2".
+void InStore2(HandlerHarness& h);
+// A store with nothing in it, by index.
+void InStore(HandlerHarness& h, int32_t index);
+void BagHolds(HandlerHarness& h, int32_t typeId, int32_t count);
+SetGood Restock(const char* shelf, int32_t type, int32_t num);
+// The restock requests the session is to have sent, in order.
+void RestocksSent(HandlerHarness& h, const std::vector<SetGood>& requests);
+// A group of seven customers welcomed (with no route to walk, its plan goes
+// no further, which is all the welcome's answer needs).
+void SevenGuestsWelcomed(HandlerHarness& h);

@@ -59,21 +59,6 @@ std::string Describe(const SessionEvent& event)
     return std::visit(describe, event);
 }
 
-SetGood Restock(const char* shelf, int32_t type, int32_t num)
-{
-    SetGood action;
-    action.set_shelfid(shelf);
-    action.set_typeid_(type);
-    action.set_num(num);
-    return action;
-}
-
-void InStore2(HandlerHarness& h)
-{
-    ASSERT_TRUE(h.session.state.scene.ParseFromString(HandlerHarness::Fixture("MseMapInfo.store2")));
-    h.session.scene_index = 2;
-}
-
 TEST(SessionEvents, AnswersThatChangeTheGameReportWhatTheyChanged)
 {
     const struct {
@@ -88,18 +73,17 @@ TEST(SessionEvents, AnswersThatChangeTheGameReportWhatTheyChanged)
         {"MseSetGood", "MseSetGood.ok", 11,
          [](HandlerHarness& h) {
              InStore2(h);
-             h.session.restock_queue = {Restock("s1", 30001, 20)};
-             h.session.pending_restocks = 1;
+             RestocksSent(h, {Restock("s1", 30001, 20)});
          },
          {"restocked 30001x20 level 3"}},
         {"MseSetGood", "MseSetGood.ok", 11, nullptr, {}},
         {"MseEndGroupBuying", "MseEndGroupBuying.unhappy", 20,
          [](HandlerHarness& h) {
-             h.session.group_guest_count = 7;
-             h.session.scene_index = 1;
+             InStore(h, 1);
+             SevenGuestsWelcomed(h);
          },
          {"welcome store 1 5/7 gold 300+50 exp 20+7 praise 3+1 awards"}},
-        {"MseEndGroupBuying", "MseEndGroupBuying.tycoon", 20, [](HandlerHarness& h) { h.session.group_guest_count = 7; },
+        {"MseEndGroupBuying", "MseEndGroupBuying.tycoon", 20, SevenGuestsWelcomed,
          {"tycoon welcome store -1 7/7 perfect gold 2000+0 exp 100+0 praise 10+0 awards 21000002x2 21000000x500 "
           "12345x1"}},
         {"MseEndGroupBuying", "MseEndGroupBuying.tycoon", 19, nullptr, {}},
@@ -120,6 +104,7 @@ TEST(SessionEvents, AnswersThatChangeTheGameReportWhatTheyChanged)
         h.session.ResumeRoundAt(c.step);
         if (c.setup)
             c.setup(h);
+        h.ForgetSetup();
         ASSERT_EQ(h.Dispatch(c.message, HandlerHarness::Fixture(c.fixture)), 0);
         std::vector<std::string> events;
         for (const SessionEvent& event : h.panel.Events())

@@ -1,7 +1,7 @@
 #include "base/Clock.h"
-#include "model/CDataConfig.h"
-#include "session/GameSession.h"
-#include "tests/support/LoneSession.h"
+#include "model/GameState.h"
+#include "session/AccountPages.h"
+#include "session/TimedEvents.h"
 
 #include <MsePacket.pb.h>
 #include <gtest/gtest.h>
@@ -57,56 +57,53 @@ TEST(TimedEvents, QueueKeepsDueOrderAndReplacesWhatANewEventStandsFor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         EventPages pages;
-        LoneSession lone{&pages};
-        GameSession& session = lone.session;
-        const ManualClock& clock = lone.clock;
+        const ManualClock clock;
+        TimedEvents events(clock, pages);
         for (const Added& event : c.added)
-            session.AddTimedEvent(event.type, event.text, event.delay, event.key);
-        EXPECT_EQ(Describe(session.events, clock.NowSeconds()), c.queue);
+            events.Add(event.type, event.text, event.delay, event.key);
+        EXPECT_EQ(Describe(events.Pending(), clock.NowSeconds()), c.queue);
         ASSERT_EQ(pages.shown.size(), c.added.size()) << "one redraw per insertion";
-        EXPECT_EQ(pages.shown.back(), session.events.size());
+        EXPECT_EQ(pages.shown.back(), events.Pending().size());
     }
 }
 
 TEST(TimedEvents, DueTimeCountsFromNow)
 {
-    LoneSession lone;
-    GameSession& session = lone.session;
-    ManualClock& clock = lone.clock;
+    NoAccountPages pages;
+    ManualClock clock;
+    TimedEvents events(clock, pages);
     clock.Advance(7'000);
-    session.AddTimedEvent(TimedEvent::kCustomersArrive, "", 30, 4);
-    ASSERT_EQ(session.events.size(), 1u);
-    EXPECT_EQ(session.events[0].due_time, static_cast<int32_t>(clock.NowSeconds() + 30));
+    events.Add(TimedEvent::kCustomersArrive, "", 30, 4);
+    ASSERT_EQ(events.Pending().size(), 1u);
+    EXPECT_EQ(events.Pending()[0].due_time, static_cast<int32_t>(clock.NowSeconds() + 30));
 }
 
 // The engine thread stores stores while the store page reads them.
 TEST(SceneStore, EngineWritesWhileThePageReads)
 {
-    LoneSession lone;
-    GameSession& session = lone.session;
+    SceneStore scenes;
     std::atomic<bool> done{false};
-    std::thread page([&session, &done] {
+    std::thread page([&scenes, &done] {
         while (!done.load()) {
             for (int index = 0; index < 6; ++index) {
-                if (std::optional<MseMapInfo> scene = session.state.scenes->Find(index)) {
+                if (std::optional<MseMapInfo> scene = scenes.Find(index)) {
                     EXPECT_EQ(scene->mapindex(), index);
                     EXPECT_EQ(scene->items_size(), scene->mapid());
                 }
             }
         }
     });
+    MseMapInfo scene;
     for (int round = 0; round < 300; ++round) {
-        session.scene_index = round % 6;
-        MseMapInfo& scene = session.state.scene;
-        scene.set_mapindex(session.scene_index);
+        scene.set_mapindex(round % 6);
         scene.add_items()->set_id("s" + std::to_string(round));
         scene.set_mapid(scene.items_size());
-        session.StoreCurrentScene();
+        scenes.Store(scene.mapindex(), scene);
     }
     done = true;
     page.join();
-    EXPECT_EQ(session.state.scenes->Size(), 6u);
-    EXPECT_EQ(session.state.scenes->Find(5)->items_size(), 300);
+    EXPECT_EQ(scenes.Size(), 6u);
+    EXPECT_EQ(scenes.Find(5)->items_size(), 300);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Goods buying and shelf restocking.
 
-#include "RuleSession.h"
+#include "RuleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@ namespace {
 
 using Bag = std::map<int32_t, int32_t>;
 
-void FillBag(GameSession& session, const Bag& bag)
+void FillBag(GameState& state, const Bag& bag)
 {
     for (const auto& [typeId, count] : bag) {
-        BagItem& item = session.state.bag[typeId];
+        BagItem& item = state.bag[typeId];
         item.set_typeid_(typeId);
         item.set_count(count);
     }
 }
 
-void AddPrice(GameSession& session, int32_t typeId, bool locked)
+void AddPrice(GameState& state, int32_t typeId, bool locked)
 {
-    PriceItem& price = *session.state.prices.add_prices();
+    PriceItem& price = *state.prices.add_prices();
     price.set_typeid_(typeId);
     price.set_islock(locked);
 }
@@ -51,18 +51,17 @@ TEST(BuyGoods, BuysTheBestGoodsWithinTheLevelOfEachNeededKindAllOrNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RuleSession rig;
-        GameSession& session = rig.session;
+        RuleRig rig;
         for (const auto& [typeId, locked] :
              std::vector<std::pair<int32_t, bool>>{{30002, false}, {30001, false}, {30003, false}, {30201, true},
                                                    {30202, false}, {30301, false}})
-            AddPrice(session, typeId, locked);
-        session.state.needed_goods = {0, 2};
-        session.state.player.set_level(c.level);
-        session.state.player.set_money(c.money);
-        FillBag(session, c.bag);
+            AddPrice(rig.state, typeId, locked);
+        rig.state.needed_goods = {0, 2};
+        rig.state.player.set_level(c.level);
+        rig.state.player.set_money(c.money);
+        FillBag(rig.state, c.bag);
 
-        EXPECT_EQ(session.BuyGoods(), c.bought.empty() ? -1 : 0);
+        EXPECT_EQ(rig.restock.BuyGoods(), c.bought.empty() ? -1 : 0);
 
         const auto sent = rig.Sent<MceBuyGood>(command::kMceBuyGood);
         ASSERT_EQ(sent.size(), c.bought.empty() ? 0u : 1u);
@@ -102,13 +101,12 @@ TEST(RestockShelves, FillsShelvesBelowTheLevelWithTheBestGoodsTheBagHoldsEnoughO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RuleSession rig;
-        GameSession& session = rig.session;
+        RuleRig rig;
         rig.AddShelf("shelf", 10001, 5, 5, 1, 30001, c.goodscount).set_leftsecond(c.leftSecond);
-        FillBag(session, c.bag);
+        FillBag(rig.state, c.bag);
         rig.clock.Advance(4000);
 
-        EXPECT_EQ(session.RestockShelves(), c.typeId == 0 ? -1 : 0);
+        EXPECT_EQ(rig.restock.RestockShelves(), c.typeId == 0 ? -1 : 0);
 
         const auto sent = rig.Sent<MceSetGood>(command::kMceSetGood);
         ASSERT_EQ(sent.size(), c.typeId == 0 ? 0u : 1u);
@@ -120,46 +118,43 @@ TEST(RestockShelves, FillsShelvesBelowTheLevelWithTheBestGoodsTheBagHoldsEnoughO
             EXPECT_EQ(action.num(), c.num);
             EXPECT_EQ(action.actiontick(), 4 * 999);
         }
-        EXPECT_EQ(session.pending_restocks, c.typeId == 0 ? 0 : 1);
+        EXPECT_EQ(rig.restock.Pending().size(), c.typeId == 0 ? 0u : 1u);
         EXPECT_EQ(rig.panel.Lines(), c.lines);
     }
 }
 
 TEST(RestockShelves, OneRequestPerShelfRememberedInOrder)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
+    RuleRig rig;
     rig.AddShelf("a", 10001, 1, 1, 1, 30001, 0);
     rig.AddShelf("b", 20001, 2, 2, 1, 30201, 10);
     rig.AddShelf("goods", 30001, 3, 3, 1, 0, 0); // not a shelf
     rig.AddShelf("c", 10002, 4, 4, 1, 30001, 79);
-    FillBag(session, {{30001, 1000}, {30201, 1000}});
+    FillBag(rig.state, {{30001, 1000}, {30201, 1000}});
 
-    ASSERT_EQ(session.RestockShelves(), 0);
+    ASSERT_EQ(rig.restock.RestockShelves(), 0);
 
     const auto sent = rig.Sent<MceSetGood>(command::kMceSetGood);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(session.pending_restocks, 3);
-    ASSERT_EQ(session.restock_queue.size(), 3u);
+        ASSERT_EQ(rig.restock.Pending().size(), 3u);
     const char* order[] = {"a", "b", "c"};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(sent[i].actions(0).shelfid(), order[i]);
-        EXPECT_EQ(session.restock_queue[i].shelfid(), order[i]);
-        EXPECT_EQ(session.restock_queue[i].num(), sent[i].actions(0).num());
+        EXPECT_EQ(rig.restock.Pending()[i].shelfid(), order[i]);
+        EXPECT_EQ(rig.restock.Pending()[i].num(), sent[i].actions(0).num());
     }
 }
 
 TEST(ChooseBagGoods, TakesTheHighestUnlockLevelAmongGoodsOfTheKindWithEnough)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    FillBag(session, {{10001, 900}, {30001, 50}, {30002, 50}, {30003, 49}, {30201, 900}});
-    const std::optional<BagChoice> fruit = session.ChooseBagGoods(0, 50);
+    RuleRig rig;
+    FillBag(rig.state, {{10001, 900}, {30001, 50}, {30002, 50}, {30003, 49}, {30201, 900}});
+    const std::optional<BagChoice> fruit = rig.restock.ChooseBagGoods(0, 50);
     ASSERT_TRUE(fruit.has_value());
     EXPECT_EQ(fruit->typeId, 30002);
     EXPECT_EQ(fruit->count, 50);
-    EXPECT_FALSE(session.ChooseBagGoods(0, 51).has_value());
-    EXPECT_FALSE(session.ChooseBagGoods(5, 1).has_value());
+    EXPECT_FALSE(rig.restock.ChooseBagGoods(0, 51).has_value());
+    EXPECT_FALSE(rig.restock.ChooseBagGoods(5, 1).has_value());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "RuleSession.h"
 
 #include "model/DisplayNames.h"
+#include "tests/support/Deliver.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,14 @@ std::vector<int> Walk(GameSession& session, int steps)
     return seen;
 }
 
+// The player, store 0, the bag, the prices and the unlocks arrive.
 void SetReceived(GameSession& session)
 {
-    GameState& state = session.state;
-    state.have_player = state.have_bag = state.have_scene = state.have_prices = state.have_unlock = true;
+    ASSERT_EQ(Deliver(session, MsePlayerInfo()), 0);
+    ASSERT_EQ(Deliver(session, MseMapInfo()), 0);
+    ASSERT_EQ(Deliver(session, MseBagInfo()), 0);
+    ASSERT_EQ(Deliver(session, MsePriceList()), 0);
+    ASSERT_EQ(Deliver(session, MseUnLockInfo()), 0);
 }
 
 void AddFriend(GameSession& session, const std::string& uid, uint32_t level)
@@ -34,7 +39,14 @@ void AddFriend(GameSession& session, const std::string& uid, uint32_t level)
     FriendInfoLite& entry = *piece.add_friendlist();
     entry.set_uid(uid);
     entry.set_level(level);
-    session.state.friends.Merge(piece.friendlist());
+    ASSERT_EQ(Deliver(session, piece), 0);
+}
+
+// The round's welcome in progress is a tycoon's: its group has started.
+void TycoonGroupStarted(GameSession& session)
+{
+    session.ResumeRoundAt(kStepTycoonGroupStarted);
+    session.Step();
 }
 
 TEST(Round, WithEveryAutomationOffARoundGoesStraightToItsEnd)
@@ -48,7 +60,6 @@ TEST(Round, WithEveryAutomationOffARoundGoesStraightToItsEnd)
     session.ResumeRoundAt(3);
     EXPECT_EQ(Walk(session, 1), std::vector<int>{3}) << "and for the rest of the initial information";
     SetReceived(session);
-    session.scene_index = 0;
     EXPECT_EQ(Walk(session, 9), (std::vector<int>{7, 10, 12, 13, 16, 22, 24, 25, 28}));
     EXPECT_EQ(rig.SentCount(command::kMceVist), 0u);
     EXPECT_EQ(rig.SentCount(command::kMcePopUp), 0u);
@@ -58,8 +69,10 @@ TEST(Round, DailyGiftIsAskedForOnceOnTheFirstLoginOfTheDay)
 {
     RuleSession rig;
     GameSession& session = rig.session;
-    session.state.player.set_firstlogintoday(true);
+    MsePlayerInfo player;
+    player.set_firstlogintoday(true);
     session.ResumeRoundAt(3);
+    ASSERT_EQ(Deliver(session, player), 0);
     Walk(session, 2);
     EXPECT_EQ(session.RoundStep(), 3);
     const auto sent = rig.Sent<McePopUp>(command::kMcePopUp);
@@ -90,16 +103,22 @@ TEST(Round, AfterAWelcomeTheRoundStaysInTheStoreWhileCustomersWait)
         SCOPED_TRACE(c.what);
         RuleSession rig;
         GameSession& session = rig.session;
-        session.ResumeRoundAt(21);
-        session.tycoon_mode = c.tycoonMode;
-        session.state.have_tycoons = c.haveTycoons;
-        session.state.tycoons.add_randgueststate(c.unwelcomedTycoon ? 0 : 1);
-        session.state.customers.set_totalguestcnt(c.total);
+        if (c.tycoonMode != 0)
+            TycoonGroupStarted(session);
+        if (c.haveTycoons != 0) {
+            MseActivetyGuest tycoons;
+            tycoons.add_randgueststate(c.unwelcomedTycoon ? 0 : 1);
+            ASSERT_EQ(Deliver(session, tycoons), 0);
+        }
+        MseAddGuests customers;
+        customers.set_totalguestcnt(c.total);
         for (int i = 0; i < c.waiting; ++i)
-            session.state.customers.add_guest()->set_id(i);
+            customers.add_guest()->set_id(i);
+        ASSERT_EQ(Deliver(session, customers), 0);
+        session.ResumeRoundAt(21);
         session.Step();
         EXPECT_EQ(session.RoundStep(), c.next);
-        EXPECT_EQ(session.tycoon_mode, c.tycoonMode != 0 && c.haveTycoons == 0 ? 1 : 0);
+        EXPECT_EQ(session.Welcoming().TycoonMode(), c.tycoonMode != 0 && c.haveTycoons == 0);
     }
 }
 
@@ -107,16 +126,24 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
 {
     RuleSession rig;
     GameSession& session = rig.session;
-    session.state.own_uid = "own-uid";
-    session.state.scene.set_mapindex(2);
-    session.scene_index = 2;
+    session.SetOwnUid("own-uid");
+    MseMapInfo store;
+    store.set_mapindex(2);
+    ASSERT_EQ(Deliver(session, store), 0);
+    // A shelf that came after the store was seen: the store left must be
+    // kept as it is when left.
+    MseFreshShelf fresh;
+    fresh.add_items()->set_id("fresh");
+    ASSERT_EQ(Deliver(session, fresh), 0);
+    rig.panel.Clear();
     rig.clock.Advance(100'500); // mid-second: whole seconds would allow 11.5 s
     session.ResumeRoundAt(22);
 
     session.Step();
     EXPECT_EQ(session.RoundStep(), 23);
-    EXPECT_EQ(session.scene_index, 1);
-    ASSERT_TRUE(session.state.scenes->Find(2).has_value()) << "the store left is kept";
+    EXPECT_EQ(session.State().scene_index, 1);
+    ASSERT_TRUE(session.State().scenes->Find(2).has_value()) << "the store left is kept";
+    EXPECT_EQ(session.State().scenes->Find(2)->items_size(), 1);
 
     session.ResumeRoundAt(22); // the next store's work is done
     rig.clock.Advance(11'999);
@@ -125,7 +152,7 @@ TEST(Round, StoresAreWorkedDownwardsTwelveSecondsApart)
     rig.clock.Advance(1);
     session.Step();
     EXPECT_EQ(session.RoundStep(), 23);
-    EXPECT_EQ(session.scene_index, 0);
+    EXPECT_EQ(session.State().scene_index, 0);
 
     session.ResumeRoundAt(22);
     rig.clock.Advance(60'000);
@@ -160,8 +187,12 @@ TEST(Round, FriendsAreVisitedByLevelThenUidUntilTheListOrTheDailyHelpEnds)
             session.Step();
             if (session.RoundStep() == 23) {
                 session.ResumeRoundAt(25); // the visit was answered
-                if (limitReached && session.visit_cursor == 2)
-                    session.visit_cursor = session.visit_list.size();
+                if (limitReached && session.Friends().VisitCursor() == 2) {
+                    MseHelpFriendFake full;
+                    full.set_succ(true);
+                    full.set_showfulltips(true);
+                    ASSERT_EQ(Deliver(session, full), 0);
+                }
             }
         }
         EXPECT_EQ(session.RoundStep(), 28);
@@ -176,7 +207,7 @@ TEST(Round, FriendsAreVisitedByLevelThenUidUntilTheListOrTheDailyHelpEnds)
         AddFriend(session, "u5", 99);
         session.ResumeRoundAt(24);
         session.Step();
-        EXPECT_EQ(session.visit_list.size(), 4u);
+        EXPECT_EQ(session.Friends().VisitList().size(), 4u);
     }
 }
 
@@ -190,10 +221,10 @@ TEST(Round, RoundEndReloadsOnTheFirstTickAfterTheInterval)
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"一轮扫描结束。 20 分钟后重新扫描！"});
     rig.clock.Advance(1'200'000);
     session.Step();
-    EXPECT_EQ(session.reload_requested, 0) << "1200 s is not more than the interval";
+    EXPECT_FALSE(session.ReloadRequested()) << "1200 s is not more than the interval";
     rig.clock.Advance(1'000);
     session.Step();
-    EXPECT_EQ(session.reload_requested, 1);
+    EXPECT_TRUE(session.ReloadRequested());
     EXPECT_EQ(rig.panel.Lines().back(), "开始扫描…");
     EXPECT_EQ(rig.panel.Lines().size(), 2u);
     // One round end, however many ticks the pause took.
@@ -215,14 +246,14 @@ TEST(Round, WaitingStepsTimeOutOnceAfterMoreThan120Seconds)
         session.SendHeartbeat();
     }
     session.Step();
-    EXPECT_EQ(session.reload_requested, 0);
+    EXPECT_FALSE(session.ReloadRequested());
     rig.clock.Advance(1'000);
     session.Step();
-    EXPECT_EQ(session.reload_requested, 1);
-    session.reload_requested = 0;
+    EXPECT_TRUE(session.ReloadRequested());
+    session.TakeReloadRequest();
     rig.clock.Advance(1'000);
     session.Step();
-    EXPECT_EQ(session.reload_requested, 0) << "the watch starts over";
+    EXPECT_FALSE(session.ReloadRequested()) << "the watch starts over";
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
 }
 
@@ -236,15 +267,15 @@ TEST(Round, ALongRunOfAnsweredVisitsIsProgressNotAWait)
     session.Step();
     // One visit per 500 ms tick, each answered before the next tick: 200 s
     // at the visits' step, always progressing.
-    while (session.RoundStep() != 28 && session.reload_requested == 0) {
+    while (session.RoundStep() != 28 && !session.ReloadRequested()) {
         session.Step();
         if (session.RoundStep() == 23)
             session.ResumeRoundAt(25);
         rig.clock.Advance(500);
     }
     EXPECT_EQ(session.RoundStep(), 28);
-    EXPECT_EQ(session.visit_cursor, 400u);
-    EXPECT_EQ(session.reload_requested, 0);
+    EXPECT_EQ(session.Friends().VisitCursor(), 400u);
+    EXPECT_FALSE(session.ReloadRequested());
 }
 
 // Two steps that do work on each tick also wait for the server; a lost
@@ -256,20 +287,22 @@ TEST(Round, StepsWaitingForTheServerTimeOutLikeAWait)
         int step;
         std::function<void(GameSession&)> prepare;
     } cases[] = {
-        {"the rest of the initial information", 3, [](GameSession& s) { s.state.have_player = true; }},
-        {"the tycoons left after a tycoon's welcome", 21, [](GameSession& s) { s.tycoon_mode = 1; }},
+        {"the rest of the initial information", 3,
+         [](GameSession& s) { ASSERT_EQ(Deliver(s, MsePlayerInfo()), 0); }},
+        {"the tycoons left after a tycoon's welcome", 21, TycoonGroupStarted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RuleSession rig;
         GameSession& session = rig.session;
-        session.ResumeRoundAt(c.step);
         c.prepare(session);
+        rig.panel.Clear();
+        session.ResumeRoundAt(c.step);
         session.Step();
         rig.clock.Advance(121'000);
         session.Step();
         EXPECT_EQ(session.RoundStep(), c.step);
-        EXPECT_EQ(session.reload_requested, 1);
+        EXPECT_TRUE(session.ReloadRequested());
         EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"等待超时，正在重新加载..."});
     }
 }
@@ -279,14 +312,17 @@ TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
     RuleSession rig;
     GameSession& session = rig.session;
     session.ResumeRoundAt(26);
-    session.state.player.set_money(1'000'000); // enough to look for a shelf to upgrade
+    MsePlayerInfo player;
+    player.set_money(1'000'000); // enough to look for a shelf to upgrade
+    ASSERT_EQ(Deliver(session, player), 0);
+    rig.panel.Clear();
     rig.clock.Advance(500); // mid-second: whole seconds would serve the 2 s event after 1.5 s
-    session.AddTimedEvent(4, "", 5, 0);
-    session.AddTimedEvent(3, "", 2, 1);
+    session.Timed().Add(4, "", 5, 0);
+    session.Timed().Add(3, "", 2, 1);
     MceEndGroupBuyingEx end;
     end.set_groupbuyid(8);
-    session.AddTimedEvent(1, end.SerializeAsString(), 7, 0);
-    session.AddTimedEvent(2, "shelf", 9, 0);
+    session.Timed().Add(1, end.SerializeAsString(), 7, 0);
+    session.Timed().Add(2, "shelf", 9, 0);
     session.Step();
     rig.clock.Advance(1'999);
     session.Step();
@@ -297,19 +333,19 @@ TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
     const std::vector<std::string> lines = {"一批顾客到了,检查是否可迎接", "大亨刷新了,检查是否有满足迎接条件的大亨",
                                             "工人休息时间结束,检查是否有货架可升级"};
     EXPECT_EQ(rig.panel.Lines(), lines);
-    EXPECT_TRUE(session.events.empty());
+    EXPECT_TRUE(session.Timed().Pending().empty());
     const auto sent = rig.Sent<MceEndGroupBuyingEx>(command::kMceEndGroupBuyingEx);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].groupbuyid(), 8);
 
     // Customers who came during the round start the next one only once
     // the round has ended.
-    EXPECT_EQ(session.rescan_requested, 1);
-    EXPECT_EQ(session.reload_requested, 0);
+    EXPECT_TRUE(session.RescanRequested());
+    EXPECT_FALSE(session.ReloadRequested());
     session.ResumeRoundAt(28);
     session.Step();
-    EXPECT_EQ(session.reload_requested, 1);
-    EXPECT_EQ(session.rescan_requested, 0);
+    EXPECT_TRUE(session.ReloadRequested());
+    EXPECT_FALSE(session.RescanRequested());
 }
 
 } // namespace

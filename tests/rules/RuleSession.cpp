@@ -4,11 +4,6 @@
 
 RuleSession::RuleSession()
 {
-    const std::string fixtures = std::string(VENDRA_TEST_DIR) + "/fixtures/";
-    EXPECT_EQ(data.LoadItems(fixtures + "items.xml"), 0);
-    EXPECT_EQ(data.LoadPromotions(fixtures + "promotion.xml"), 0);
-    EXPECT_EQ(data.LoadSpecialGuests(fixtures + "SpecialGuest.xml"), 0);
-    settings.uin = 123456;
     EXPECT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
     socket.StartReceiver();
     socket.SendHandshake("uid-1", "secret-1");
@@ -29,18 +24,4 @@ std::vector<ScriptedGamePeer::Request> RuleSession::SentBodies(int command)
     EXPECT_TRUE(peer.WaitUntil(
         [&](const ScriptedGamePeer& p) { return p.RequestsOf(command::kMceHeartbeat).size() >= expected; }));
     return peer.RequestsOf(command);
-}
-
-ItemOnMap& RuleSession::AddShelf(const std::string& id, int32_t propid, int32_t x, int32_t y, int32_t direction,
-                                 int32_t goodsid, int32_t goodscount)
-{
-    ItemOnMap& shelf = *session.state.scene.add_items();
-    shelf.set_id(id);
-    shelf.set_propid(propid);
-    shelf.set_posx(x);
-    shelf.set_posy(y);
-    shelf.set_direction(direction);
-    shelf.set_goodsid(goodsid);
-    shelf.set_goodscount(goodscount);
-    return shelf;
 }

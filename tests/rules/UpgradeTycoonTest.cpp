@@ -1,6 +1,6 @@
 // Shelf upgrading and the choice of the tycoon to welcome.
 
-#include "RuleSession.h"
+#include "RuleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,8 @@ TEST(UpgradeShelves, OrderRangeFlagsAndGold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RuleSession rig;
-        GameSession& session = rig.session;
-        MseMapInfo& scene = session.state.scene;
+        RuleRig rig;
+        MseMapInfo& scene = rig.state.scene;
         scene.set_mapindex(1);
         for (size_t i = 0; i < c.shelves.size(); ++i)
             rig.AddShelf("s" + std::to_string(i), c.shelves[i], 1, 1, 1, 0, 0);
@@ -54,7 +53,7 @@ TEST(UpgradeShelves, OrderRangeFlagsAndGold)
         player.set_money(1'000'000);
         c.adjust(rig.settings, player);
 
-        EXPECT_EQ(session.UpgradeShelves(scene, player, c.n), c.result);
+        EXPECT_EQ(rig.upgrade.UpgradeShelves(scene, player, c.n), c.result);
 
         const auto sent = rig.Sent<MceShelfLevelUp>(command::kMceShelfLevelUp);
         ASSERT_EQ(sent.size(), c.upgraded.size());
@@ -94,17 +93,16 @@ TEST(WelcomeTycoon, ThresholdsWeightsAndThePreferredKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RuleSession rig;
-        GameSession& session = rig.session;
+        RuleRig rig;
         rig.settings.boss_first = c.bossFirst;
-        MseActivetyGuest& tycoons = session.state.tycoons;
+        MseActivetyGuest& tycoons = rig.state.tycoons;
         tycoons.set_curcnt(1);
         for (size_t i = 0; i < c.offered.size(); ++i) {
             tycoons.add_randguest(c.offered[i]);
             tycoons.add_randgueststate(c.states.empty() ? 0 : c.states[i]);
         }
 
-        EXPECT_EQ(session.WelcomeTycoon(), c.chosenId == 0 ? -1 : 0);
+        EXPECT_EQ(rig.tycoons.WelcomeTycoon(), c.chosenId == 0 ? -1 : 0);
 
         const auto sent = rig.Sent<MceActivetyGuest>(command::kMceActivetyGuest);
         ASSERT_EQ(sent.size(), c.chosenId == 0 ? 0u : 1u);
@@ -122,27 +120,26 @@ TEST(WelcomeTycoon, ThresholdsWeightsAndThePreferredKind)
 
 TEST(WelcomeTycoon, NothingOfferedIsSilentAndTheStoreAndStateTestsHold)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.state.tycoons.add_randguest(10000004);
-    session.state.tycoons.add_randgueststate(1);
-    EXPECT_EQ(session.WelcomeTycoon(), -1) << "curCnt 0";
+    RuleRig rig;
+    rig.state.tycoons.add_randguest(10000004);
+    rig.state.tycoons.add_randgueststate(1);
+    EXPECT_EQ(rig.tycoons.WelcomeTycoon(), -1) << "curCnt 0";
     EXPECT_TRUE(rig.panel.Lines().empty());
-    EXPECT_FALSE(session.HasUnwelcomedTycoon());
-    session.state.tycoons.add_randgueststate(0);
-    EXPECT_TRUE(session.HasUnwelcomedTycoon());
+    EXPECT_FALSE(rig.tycoons.HasUnwelcomedTycoon());
+    rig.state.tycoons.add_randgueststate(0);
+    EXPECT_TRUE(rig.tycoons.HasUnwelcomedTycoon());
 
     // boss_shop 6: only the newest store, index totalMapSize − 1.
-    session.state.scene.set_totalmapsize(4);
+    rig.state.scene.set_totalmapsize(4);
     for (int index = 0; index < 4; ++index) {
-        session.scene_index = index;
-        EXPECT_EQ(session.TycoonStoreSelected(), index == 3) << index;
+        rig.state.scene_index = index;
+        EXPECT_EQ(rig.tycoons.TycoonStoreSelected(), index == 3) << index;
     }
     rig.settings.boss_shop = 1;
-    session.scene_index = 1;
-    EXPECT_TRUE(session.TycoonStoreSelected());
-    session.scene_index = 3;
-    EXPECT_FALSE(session.TycoonStoreSelected());
+    rig.state.scene_index = 1;
+    EXPECT_TRUE(rig.tycoons.TycoonStoreSelected());
+    rig.state.scene_index = 3;
+    EXPECT_FALSE(rig.tycoons.TycoonStoreSelected());
 }
 
 } // namespace

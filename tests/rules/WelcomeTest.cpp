@@ -1,7 +1,7 @@
 // Group buying and guest welcoming: purchase times, shelf choice, packets
 // and the wait before the end of the group buying is sent.
 
-#include "RuleSession.h"
+#include "RuleRig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@ namespace {
 constexpr int32_t kFruitShelf = 10001; // goods kind 0, hurt_per 2, sellspeed 900
 constexpr int32_t kApple = 30001;
 
-void AddRoute(GameSession& session, const std::vector<std::pair<int32_t, int32_t>>& points)
+void AddRoute(GameState& state, const std::vector<std::pair<int32_t, int32_t>>& points)
 {
-    PathInfo& path = *session.state.paths.add_path();
+    PathInfo& path = *state.paths.add_path();
     for (const auto& [x, y] : points) {
         RouteInfo& point = *path.add_route();
         point.set_posx(x);
@@ -20,9 +20,9 @@ void AddRoute(GameSession& session, const std::vector<std::pair<int32_t, int32_t
     }
 }
 
-GuestInfo& AddGuest(GameSession& session, int32_t id, const std::vector<std::pair<int32_t, int32_t>>& needs)
+GuestInfo& AddGuest(GameState& state, int32_t id, const std::vector<std::pair<int32_t, int32_t>>& needs)
 {
-    GuestInfo& guest = *session.state.customers.add_guest();
+    GuestInfo& guest = *state.customers.add_guest();
     guest.set_id(id);
     for (const auto& [kind, count] : needs) {
         NeedItem& need = *guest.add_needitem();
@@ -33,41 +33,40 @@ GuestInfo& AddGuest(GameSession& session, int32_t id, const std::vector<std::pai
 }
 
 // The scheduled MceEndGroupBuyingEx packets, in queue order.
-std::vector<MceEndGroupBuyingEx> ScheduledPackets(const GameSession& session)
+std::vector<MceEndGroupBuyingEx> ScheduledPackets(const RuleRig& rig)
 {
     std::vector<MceEndGroupBuyingEx> packets;
-    for (const TimedEvent& event : session.events) {
+    for (const TimedEvent& event : rig.timed.Pending()) {
         EXPECT_EQ(event.type, 1);
         packets.emplace_back().ParseFromString(event.text);
     }
     return packets;
 }
 
-std::vector<ActionSet> AllActions(const GameSession& session)
+std::vector<ActionSet> AllActions(const RuleRig& rig)
 {
     std::vector<ActionSet> actions;
-    for (const MceEndGroupBuyingEx& packet : ScheduledPackets(session))
+    for (const MceEndGroupBuyingEx& packet : ScheduledPackets(rig))
         actions.insert(actions.end(), packet.actionset().begin(), packet.actionset().end());
     return actions;
 }
 
 TEST(Welcome, CustomersFollowEachOtherAt1500AndAdvanceBySellspeedAndRoutePoints)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.state.customers.set_groupid(77);
+    RuleRig rig;
+    rig.state.customers.set_groupid(77);
     // A fruit shelf at (5, 5) facing 1 is reached from (6, 5), the third point.
     rig.AddShelf("s1", kFruitShelf, 5, 5, 1, kApple, 100);
-    AddRoute(session, {{6, 7}, {6, 6}, {6, 5}, {6, 4}});
+    AddRoute(rig.state, {{6, 7}, {6, 6}, {6, 5}, {6, 4}});
     for (int32_t id : {11, 12, 13})
-        AddGuest(session, id, {{0, 2}, {0, 2}});
+        AddGuest(rig.state, id, {{0, 2}, {0, 2}});
     rig.clock.Advance(10'000);
-    const int32_t t0 = session.GameNow();
+    const int32_t t0 = rig.gameClock.Now();
     const int32_t start = t0 - 500;
 
-    ASSERT_EQ(session.WelcomeGuests(start, 0), 0);
+    ASSERT_EQ(rig.welcome.WelcomeGuests(start, 0), 0);
 
-    const std::vector<ActionSet> actions = AllActions(session);
+    const std::vector<ActionSet> actions = AllActions(rig);
     ASSERT_EQ(actions.size(), 6u);
     // Customer g buys at t0 + 1500 g + 2 route points, then once more after
     // the shelf's sellspeed.
@@ -85,7 +84,7 @@ TEST(Welcome, CustomersFollowEachOtherAt1500AndAdvanceBySellspeedAndRoutePoints)
         EXPECT_EQ(actions[i].staytime(), 900);
         EXPECT_FALSE(actions[i].has_money());
     }
-    const MceEndGroupBuyingEx packet = ScheduledPackets(session).at(0);
+    const MceEndGroupBuyingEx packet = ScheduledPackets(rig).at(0);
     EXPECT_EQ(packet.groupbuyid(), 77);
     EXPECT_TRUE(packet.quickflag());
     ASSERT_EQ(packet.starttime_size(), 1);
@@ -95,26 +94,25 @@ TEST(Welcome, CustomersFollowEachOtherAt1500AndAdvanceBySellspeedAndRoutePoints)
     EXPECT_EQ(packet.packetmax(), 1);
     EXPECT_FALSE(packet.has_packetindex());
     // Wait (end − start) / 1000, whole seconds.
-    EXPECT_EQ(session.events.at(0).due_time, RuleSession::kStartSeconds + 10 + 10);
+    EXPECT_EQ(rig.timed.Pending().at(0).due_time, RuleWorld::kStartSeconds + 10 + 10);
     EXPECT_EQ(rig.panel.Lines().back(), "【迎客中】...等待10秒");
     // Stocks and needs drop at once; the group is welcomed only once.
-    EXPECT_EQ(session.state.scene.items(0).goodscount(), 88);
-    EXPECT_EQ(session.state.customers.guest(2).needitem(1).goodsnum(), 0);
-    EXPECT_EQ(session.state.customers.groupid(), 0);
-    EXPECT_EQ(session.StartGroupBuying(), -1);
+    EXPECT_EQ(rig.state.scene.items(0).goodscount(), 88);
+    EXPECT_EQ(rig.state.customers.guest(2).needitem(1).goodsnum(), 0);
+    EXPECT_EQ(rig.state.customers.groupid(), 0);
+    EXPECT_EQ(rig.welcome.StartGroupBuying(), -1);
 }
 
 TEST(Welcome, AShelfMustHoldTheWholeRemainingNeedAndHurtPerSplitsIt)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.state.customers.set_groupid(5);
+    RuleRig rig;
+    rig.state.customers.set_groupid(5);
     rig.AddShelf("small", kFruitShelf, 5, 5, 1, kApple, 4);  // front (6, 5)
     rig.AddShelf("large", kFruitShelf, 5, 6, 1, kApple, 10); // front (6, 6)
-    AddRoute(session, {{6, 5}, {6, 6}, {6, 5}, {6, 6}});
-    AddGuest(session, 1, {{0, 5}, {2, 1}});
+    AddRoute(rig.state, {{6, 5}, {6, 6}, {6, 5}, {6, 6}});
+    AddGuest(rig.state, 1, {{0, 5}, {2, 1}});
 
-    ASSERT_EQ(session.WelcomeGuests(session.GameNow(), 0), 0);
+    ASSERT_EQ(rig.welcome.WelcomeGuests(rig.gameClock.Now(), 0), 0);
 
     struct Taken {
         std::string shelf;
@@ -123,7 +121,7 @@ TEST(Welcome, AShelfMustHoldTheWholeRemainingNeedAndHurtPerSplitsIt)
     // 5 wanted: "small" (4) is passed over; "large" gives 2 (hurt_per);
     // the remaining 3 fit "small" at the next point, the last one "large".
     const Taken expected[] = {{"large", 2}, {"small", 2}, {"large", 1}};
-    const std::vector<ActionSet> actions = AllActions(session);
+    const std::vector<ActionSet> actions = AllActions(rig);
     ASSERT_EQ(actions.size(), 3u);
     for (size_t i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i].objectid(), expected[i].shelf) << i;
@@ -136,17 +134,16 @@ TEST(Welcome, AShelfMustHoldTheWholeRemainingNeedAndHurtPerSplitsIt)
 
 TEST(Welcome, TycoonModeBuysFromEveryShelfAndLogsNoMissingGoods)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.state.customers.set_groupid(5);
+    RuleRig rig;
+    rig.state.customers.set_groupid(5);
     rig.AddShelf("fruit", kFruitShelf, 5, 5, 1, kApple, 10);
-    AddRoute(session, {{6, 5}});
-    AddGuest(session, 1, {{3, 2}, {4, 9}});
+    AddRoute(rig.state, {{6, 5}});
+    AddGuest(rig.state, 1, {{3, 2}, {4, 9}});
 
-    ASSERT_EQ(session.WelcomeGuests(session.GameNow(), 1), 0);
+    ASSERT_EQ(rig.welcome.WelcomeGuests(rig.gameClock.Now(), 1), 0);
 
-    ASSERT_EQ(AllActions(session).size(), 1u);
-    EXPECT_EQ(AllActions(session)[0].objectid(), "fruit");
+    ASSERT_EQ(AllActions(rig).size(), 1u);
+    EXPECT_EQ(AllActions(rig)[0].objectid(), "fruit");
     EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{"【迎客中】...等待3秒"});
 }
 
@@ -160,17 +157,16 @@ TEST(Welcome, PurchasesGoOutInPacketsOfTwentyAfterAtMost15Seconds)
     const Case cases[] = {{45, {20, 20, 5}, true}, {20, {20}, true}, {19, {19}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.customers);
-        RuleSession rig;
-        GameSession& session = rig.session;
-        session.state.customers.set_groupid(9);
+        RuleRig rig;
+        rig.state.customers.set_groupid(9);
         rig.AddShelf("s1", kFruitShelf, 5, 5, 1, kApple, 1000);
-        AddRoute(session, {{6, 5}});
+        AddRoute(rig.state, {{6, 5}});
         for (int id = 1; id <= c.customers; ++id)
-            AddGuest(session, id, {{0, 2}});
+            AddGuest(rig.state, id, {{0, 2}});
 
-        ASSERT_EQ(session.WelcomeGuests(session.GameNow(), 0), 0);
+        ASSERT_EQ(rig.welcome.WelcomeGuests(rig.gameClock.Now(), 0), 0);
 
-        const std::vector<MceEndGroupBuyingEx> packets = ScheduledPackets(session);
+        const std::vector<MceEndGroupBuyingEx> packets = ScheduledPackets(rig);
         ASSERT_EQ(packets.size(), c.sizes.size());
         int32_t previous = INT32_MIN;
         for (size_t i = 0; i < packets.size(); ++i) {
@@ -186,7 +182,7 @@ TEST(Welcome, PurchasesGoOutInPacketsOfTwentyAfterAtMost15Seconds)
             EXPECT_GE(packets[i].actionset(0).time(), previous) << "ordered by time across packets";
             previous = packets[i].actionset(packets[i].actionset_size() - 1).time();
             // 19 customers walk for over 29 s: the wait is capped.
-            EXPECT_EQ(session.events[i].due_time, RuleSession::kStartSeconds + 15);
+            EXPECT_EQ(rig.timed.Pending()[i].due_time, RuleWorld::kStartSeconds + 15);
         }
         EXPECT_EQ(rig.panel.Lines().back(), "【迎客中】...等待15秒");
     }
@@ -201,18 +197,17 @@ TEST(Welcome, NothingToWelcomeIsReportedAndSchedulesNothing)
     };
     const Case cases[] = {{false, true, "暂时还没有顾客"}, {true, false, "【迎宾】还没有顾客的行走路线，无法迎客！"}};
     for (const Case& c : cases) {
-        RuleSession rig;
-        GameSession& session = rig.session;
-        session.state.customers.set_groupid(3);
+        RuleRig rig;
+        rig.state.customers.set_groupid(3);
         rig.AddShelf("s1", kFruitShelf, 5, 5, 1, kApple, 100);
         if (c.path)
-            AddRoute(session, {{6, 5}});
+            AddRoute(rig.state, {{6, 5}});
         if (c.guests)
-            AddGuest(session, 1, {{0, 2}});
-        EXPECT_EQ(session.WelcomeGuests(session.GameNow(), 0), -1);
+            AddGuest(rig.state, 1, {{0, 2}});
+        EXPECT_EQ(rig.welcome.WelcomeGuests(rig.gameClock.Now(), 0), -1);
         EXPECT_EQ(rig.panel.Lines(), std::vector<std::string>{c.line});
-        EXPECT_TRUE(session.events.empty());
-        EXPECT_EQ(session.state.customers.groupid(), 3);
+        EXPECT_TRUE(rig.timed.Pending().empty());
+        EXPECT_EQ(rig.state.customers.groupid(), 3);
     }
 }
 
@@ -220,38 +215,36 @@ TEST(Welcome, AnAbsurdStoreIsWalkedWithinTheCheckBound)
 {
     // Sizes a real store never has, and needs no shelf can meet, so that
     // every customer would scan every shelf at every route point.
-    RuleSession rig;
-    GameSession& session = rig.session;
-    session.state.customers.set_groupid(9);
+    RuleRig rig;
+    rig.state.customers.set_groupid(9);
     for (int i = 0; i < 1000; ++i)
         rig.AddShelf("s" + std::to_string(i), kFruitShelf, i, 0, 1, kApple, 100);
     std::vector<std::pair<int32_t, int32_t>> route;
     for (int32_t i = 0; i < 5000; ++i)
         route.emplace_back(i, 1);
-    AddRoute(session, route);
+    AddRoute(rig.state, route);
     for (int32_t id = 1; id <= 3000; ++id)
-        AddGuest(session, id, std::vector<std::pair<int32_t, int32_t>>(7, {0, 1'000'000}));
-    const int32_t t0 = session.GameNow();
+        AddGuest(rig.state, id, std::vector<std::pair<int32_t, int32_t>>(7, {0, 1'000'000}));
+    const int32_t t0 = rig.gameClock.Now();
 
-    ASSERT_EQ(session.WelcomeGuests(t0, 0), 0);
+    ASSERT_EQ(rig.welcome.WelcomeGuests(t0, 0), 0);
 
     const std::vector<std::string> lines = rig.panel.Lines();
     ASSERT_EQ(lines.size(), 53u);
     EXPECT_EQ(lines.front(), "【迎宾】顾客或路线过多，只为部分顾客安排了购买");
     EXPECT_EQ(lines[51], "【迎宾】另有20950项需求未满足");
-    EXPECT_TRUE(AllActions(session).empty());
+    EXPECT_TRUE(AllActions(rig).empty());
     // The last customer still takes the whole route's time.
-    EXPECT_EQ(ScheduledPackets(session).at(0).endtime(), t0 + 1500 * 3000 + 5000 * 1000);
+    EXPECT_EQ(ScheduledPackets(rig).at(0).endtime(), t0 + 1500 * 3000 + 5000 * 1000);
 }
 
 TEST(Welcome, GroupBuyingStartsOnlyForAnAnnouncedGroup)
 {
-    RuleSession rig;
-    GameSession& session = rig.session;
-    EXPECT_EQ(session.StartGroupBuying(), -1);
-    session.state.customers.set_groupid(42);
+    RuleRig rig;
+    EXPECT_EQ(rig.welcome.StartGroupBuying(), -1);
+    rig.state.customers.set_groupid(42);
     rig.clock.Advance(3000);
-    EXPECT_EQ(session.StartGroupBuying(), 0);
+    EXPECT_EQ(rig.welcome.StartGroupBuying(), 0);
     const auto sent = rig.Sent<MceStartGroupBuying>(command::kMceStartGroupBuying);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].time(), 3 * 999);

@@ -43,6 +43,14 @@ public:
         return events_;
     }
 
+    // Forgets what was recorded, as after a test's setup.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        lines_.clear();
+        events_.clear();
+    }
+
     std::atomic<int> connectionLost{0};
 
 private:
