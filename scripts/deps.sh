@@ -14,6 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev libasio-dev
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox
   nginx-light minisign python3 python3-aiosmtpd openssl
+  libsystemd-dev systemd prometheus chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -1,0 +1,170 @@
+#include "service/AccountJson.h"
+
+#include "config/SettingChecks.h"
+#include "config/SettingKeys.h"
+
+#include <json/writer.h>
+
+namespace {
+
+template <size_t N>
+Json::Value ListJson(const std::array<int32_t, N>& list)
+{
+    Json::Value array(Json::arrayValue);
+    for (int32_t value : list)
+        array.append(value);
+    return array;
+}
+
+// A value as a number box would hold it: a JSON integer or text.
+bool ValueText(const Json::Value& value, std::string& text)
+{
+    if (value.isString()) {
+        text = value.asString();
+        return true;
+    }
+    if (value.isIntegral()) {
+        text = value.isInt64() ? std::to_string(value.asInt64()) : value.asString();
+        return true;
+    }
+    return false;
+}
+
+template <size_t N>
+std::string ReadSwitchList(const Json::Value& value, std::array<int32_t, N>& list)
+{
+    if (!value.isArray() || value.size() != N)
+        return "需要 " + std::to_string(N) + " 个 0 或 1";
+    std::array<int32_t, N> read{};
+    for (Json::ArrayIndex i = 0; i < N; ++i) {
+        std::string text;
+        if (!ValueText(value[i], text))
+            return kNotAnIntegerText;
+        if (std::string complaint = CheckSettingText(text, {0, 1}, read[i]); !complaint.empty())
+            return complaint;
+    }
+    list = read;
+    return {};
+}
+
+} // namespace
+
+Json::Value AccountJson(const ServiceAccount& account, size_t lines)
+{
+    Json::Value json;
+    json["uin"] = account.uin;
+    json["state"] = StateName(account.State());
+    json["status"] = account.view->Status();
+    const StatsTexts stats = account.view->Stats();
+    json["stats"]["gold"] = stats.gold;
+    json["stats"]["exp"] = stats.exp;
+    json["stats"]["welcome"] = stats.welcome;
+    json["stats"]["praise"] = stats.praise;
+    json["log"] = LogPageJson(account.view->LastLines(lines));
+    return json;
+}
+
+Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines)
+{
+    Json::Value json;
+    json["accounts"] = Json::Value(Json::arrayValue);
+    for (const auto& [uin, account] : accounts.All())
+        json["accounts"].append(AccountJson(account, lines));
+    const StateCounts counts = accounts.Counts();
+    json["counts"]["scanning"] = counts.scanning;
+    json["counts"]["paused"] = counts.paused;
+    json["counts"]["stopped"] = counts.stopped;
+    json["counts"]["failing"] = counts.failing;
+    return json;
+}
+
+Json::Value LogPageJson(const LogPage& page)
+{
+    Json::Value json;
+    json["first"] = Json::UInt64(page.first);
+    json["last"] = Json::UInt64(page.last);
+    json["lines"] = Json::Value(Json::arrayValue);
+    for (const std::string& line : page.lines)
+        json["lines"].append(line);
+    return json;
+}
+
+Json::Value SettingsJson(const AccountSettings& settings)
+{
+    Json::Value json;
+    for (const SettingKey& key : kSettingKeys)
+        json[key.name] = settings.*key.field;
+    json["shelf_type"] = ListJson(settings.shelf_type);
+    json["vendra_shelf"] = ListJson(settings.vendra_shelf);
+    return json;
+}
+
+std::string ReadSettingsJson(const Json::Value& changes, AccountSettings& settings, std::string& field)
+{
+    if (!changes.isObject())
+        return "设置须是一个 JSON 对象";
+    AccountSettings read = settings;
+    for (const std::string& name : changes.getMemberNames()) {
+        field = name;
+        const Json::Value& value = changes[name];
+        std::string complaint = "没有这项设置";
+        if (name == "shelf_type") {
+            complaint = ReadSwitchList(value, read.shelf_type);
+        } else if (name == "vendra_shelf") {
+            complaint = ReadSwitchList(value, read.vendra_shelf);
+        } else {
+            for (const SettingKey& key : kSettingKeys) {
+                if (name != key.name)
+                    continue;
+                std::string text;
+                complaint = ValueText(value, text) ? CheckSettingText(text, BoundsOf(key.field), read.*key.field)
+                                                   : kNotAnIntegerText;
+            }
+        }
+        if (!complaint.empty())
+            return complaint;
+    }
+    field.clear();
+    read.first_time = 0; // saved from outside as the dialog saves: asked once
+    settings = read;
+    return {};
+}
+
+Json::Value RoundsJson(const std::vector<RoundRecord>& rounds)
+{
+    Json::Value json(Json::arrayValue);
+    for (const RoundRecord& round : rounds) {
+        Json::Value row;
+        row["start"] = Json::Int64(round.startTime);
+        row["end_time"] = Json::Int64(round.endTime);
+        row["end"] = std::string(RoundEndName(round.end));
+        for (const RoundColumn& column : kRoundCounters)
+            row[column.name] = Json::Int64(round.*column.field);
+        for (const RoundColumn& column : kRoundState)
+            row[column.name] = Json::Int64(round.*column.field);
+        json.append(row);
+    }
+    return json;
+}
+
+Json::Value SumsJson(const std::vector<PeriodSum>& sums)
+{
+    Json::Value json(Json::arrayValue);
+    for (const PeriodSum& sum : sums) {
+        Json::Value row;
+        row["period"] = sum.period;
+        row["rounds"] = Json::Int64(sum.rounds);
+        for (const RoundColumn& column : kRoundCounters)
+            row[column.name] = Json::Int64(sum.totals.*column.field);
+        json.append(row);
+    }
+    return json;
+}
+
+std::string JsonText(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
