@@ -100,6 +100,11 @@ std::string MetricsText(const ServiceAccounts& accounts)
                                                     {ServiceState::Failing, counts.failing}};
     for (const auto& [state, count] : byState)
         out.Sample("vendra_accounts", std::string("state=\"") + StateName(state) + "\"", count);
+    const TaskScheduler::Load load = accounts.Scheduler().CurrentLoad();
+    out.Family("vendra_scheduler_queue_length", "gauge", "Account strands waiting for their next tick.");
+    out.Sample("vendra_scheduler_queue_length", "", static_cast<double>(load.queued));
+    out.Family("vendra_scheduler_late_ticks_total", "counter", "Ticks that ran over 250 ms after they were due.");
+    out.Sample("vendra_scheduler_late_ticks_total", "", static_cast<double>(load.late_runs));
     out.Family("vendra_resident_memory_bytes", "gauge", "Resident memory of the process.");
     out.Sample("vendra_resident_memory_bytes", "", ResidentBytes());
     out.Family("vendra_open_files", "gauge", "Open file descriptors of the process.");

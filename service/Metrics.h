@@ -1,7 +1,7 @@
 #pragma once
 // /metrics in the Prometheus text format: per account (label uin) its scan
-// state and connection; for the process the accounts by state, resident
-// memory and open files. Counters only rise; gauges say what is now.
+// state and connection; for the process the accounts by state, the
+// scheduler's queue and late ticks, resident memory and open files. Counters only rise; gauges say what is now.
 
 #include <string>
 

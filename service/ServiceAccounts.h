@@ -72,6 +72,7 @@ public:
     // The account's record as config.xml has it.
     AccountSettings Settings(uint32_t uin) const { return config_.GetSettings(uin); }
 
+    const TaskScheduler& Scheduler() const { return *context_.scheduler; }
     const std::map<uint32_t, ServiceAccount>& All() const { return accounts_; }
     const ServiceAccount* Find(uint32_t uin) const;
     StateCounts Counts() const;
