@@ -1,7 +1,6 @@
 #include "service/ServiceAccounts.h"
 
 #include "service/JournalLog.h"
-#include "startup/StartupData.h"
 
 #include <set>
 
@@ -35,9 +34,8 @@ ServiceState ServiceAccount::State() const
     return ServiceState::Stopped;
 }
 
-ServiceAccounts::ServiceAccounts(StartupData& startup, std::function<void()> changed)
-    : startup_(startup), config_(startup.Config()), context_(startup.Accounts()), changed_(std::move(changed)),
-      logins_(context_.endpoints, config_)
+ServiceAccounts::ServiceAccounts(CGameConfig& config, const AccountContext& context, std::function<void()> changed)
+    : config_(config), context_(context), changed_(std::move(changed)), logins_(context_.endpoints, config_)
 {
 }
 
@@ -172,12 +170,16 @@ LoginStep ServiceAccounts::LogIn(uint32_t uin, const std::string& password, cons
         settings.start_with_service = 1;
         config_.Save();
     }
-    const auto found = accounts_.find(uin);
-    ServiceAccount& account = found != accounts_.end() ? found->second : Add(uin);
-    Start(account, step.skey);
+    AddLoggedIn(uin, step.skey);
     if (const std::string failure = config_.TakeSaveFailure(); !failure.empty())
-        account.runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
+        accounts_.at(uin).runner->ReportProblem(std::string(CGameConfig::kSaveFailedText) + failure);
     return step;
+}
+
+void ServiceAccounts::AddLoggedIn(uint32_t uin, const std::string& skey)
+{
+    const auto found = accounts_.find(uin);
+    Start(found != accounts_.end() ? found->second : Add(uin), skey);
 }
 
 int ServiceAccounts::SaveSettings(const AccountSettings& settings, std::string& error)

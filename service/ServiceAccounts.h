@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-class StartupData;
-
 enum class ServiceState { Scanning, Paused, Stopped, Failing };
 const char* StateName(ServiceState state);
 
@@ -42,7 +40,8 @@ struct StateCounts {
 class ServiceAccounts {
 public:
     // changed: called from any thread when an account's status changed.
-    ServiceAccounts(StartupData& startup, std::function<void()> changed);
+    // The store and the context's parts outlive the accounts.
+    ServiceAccounts(CGameConfig& config, const AccountContext& context, std::function<void()> changed);
     ~ServiceAccounts();
 
     // Reads config.xml again (reload) and brings the accounts in line with
@@ -57,6 +56,9 @@ public:
     // 0, or -1 with error saying why the command does not apply (an
     // account that is not logged in).
     int Command(uint32_t uin, ServiceCommand command, std::string& error);
+    // An account with its login key: it joins (or, known, logs in again)
+    // and scans with the store's settings.
+    void AddLoggedIn(uint32_t uin, const std::string& skey);
     // Ends every scan: each is asked first, so that all end within one tick.
     void StopAll();
 
@@ -83,7 +85,6 @@ private:
     ServiceAccount& Add(uint32_t uin);
     void Start(ServiceAccount& account, const std::string& skey);
 
-    StartupData& startup_;
     CGameConfig& config_;
     AccountContext context_;
     std::function<void()> changed_;

@@ -45,7 +45,7 @@ int64_t NowMs()
 class Service {
 public:
     Service(StartupData& startup, SystemdNotify& notify)
-        : notify_(notify), accounts_(startup, [this] { queue_.Wake(); })
+        : notify_(notify), accounts_(startup.Config(), startup.Accounts(), [this] { queue_.Wake(); })
     {
     }
 

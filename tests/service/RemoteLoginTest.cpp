@@ -38,7 +38,7 @@ protected:
         startup_ = std::make_unique<StartupData>(*config_);
         std::string error;
         ASSERT_EQ(startup_->Load({20.0}, error), 0) << error;
-        accounts_ = std::make_unique<ServiceAccounts>(*startup_, [this] { queue_.Wake(); });
+        accounts_ = std::make_unique<ServiceAccounts>(*config_, startup_->Accounts(), [this] { queue_.Wake(); });
         api_ = std::make_unique<ControlApi>(queue_, *accounts_);
         ASSERT_EQ(api_->Start("127.0.0.1", 0, error), 0) << error;
         std::ifstream token("control.token");
