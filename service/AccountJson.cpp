@@ -142,7 +142,7 @@ Json::Value RoundsJson(const std::vector<RoundRecord>& rounds)
             row[column.name] = Json::Int64(round.*column.field);
         for (const RoundColumn& column : kRoundState)
             row[column.name] = Json::Int64(round.*column.field);
-        json.append(row);
+        json.append(std::move(row));
     }
     return json;
 }
@@ -156,7 +156,7 @@ Json::Value SumsJson(const std::vector<PeriodSum>& sums)
         row["rounds"] = Json::Int64(sum.rounds);
         for (const RoundColumn& column : kRoundCounters)
             row[column.name] = Json::Int64(sum.totals.*column.field);
-        json.append(row);
+        json.append(std::move(row));
     }
     return json;
 }

@@ -14,14 +14,17 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <filesystem>
 #include <climits>
-#include <unistd.h>
 
 namespace {
 
 // Paths longer than any route are refused before routing looks at them.
 constexpr size_t kMaxPath = 256;
-constexpr size_t kLinesPerAccount = 20;
+// The newest log lines each account of the list brings, unless ?lines= asks
+// for others (0 to kMaxLinesPerAccount).
+constexpr size_t kLinesPerAccount = 5;
+constexpr size_t kMaxLinesPerAccount = 100;
 constexpr size_t kMaxLogPage = 500;
 
 int64_t SteadyMs()
@@ -89,16 +92,6 @@ bool ParseCommand(const std::string& name, ServiceCommand& command)
 bool IsLoopback(const std::string& host)
 {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
-
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    std::string folder(path, static_cast<size_t>(length));
-    return folder.substr(0, folder.rfind('/'));
 }
 
 std::string Base64(const std::string& bytes)
@@ -186,7 +179,8 @@ void ControlApi::OnService(httplib::Response& res, const std::function<void()>& 
 void ControlApi::Routes()
 {
     httplib::Server& server = *server_;
-    server.set_mount_point("/", ProgramFolder() + "/web");
+    // Beside xml/ in the working folder, where the build copies data/.
+    server.set_mount_point("/", std::filesystem::absolute("web").string());
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.path.size() > kMaxPath) {
             SendError(res, 414, "path too long");
@@ -212,13 +206,15 @@ void ControlApi::Routes()
         return httplib::Server::HandlerResponse::Handled;
     });
 
-    server.Get("/api/accounts", [this](const httplib::Request&, httplib::Response& res) {
-        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, kLinesPerAccount)); });
+    server.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
+        const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
+        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines)); });
     });
     server.Get(R"(/api/accounts/(\d{5,10}))", [this](const httplib::Request& req, httplib::Response& res) {
+        const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
         OnService(res, [&] {
             const ServiceAccount* account = accounts_.Find(UinOf(req));
-            account ? SendJson(res, AccountJson(*account, kLinesPerAccount)) : SendError(res, 404, "no such account");
+            account ? SendJson(res, AccountJson(*account, lines)) : SendError(res, 404, "no such account");
         });
     });
     server.Post(R"(/api/accounts/(\d{5,10}|all)/(start|pause|resume|stop))",

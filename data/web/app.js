@@ -115,7 +115,8 @@ function renderAccounts(answer) {
 async function refresh() {
   if (!token) return showTokenForm();
   try {
-    renderAccounts(await api("GET", "/api/accounts"));
+    // The log of the selected account comes on its own: the list needs no lines.
+    renderAccounts(await api("GET", "/api/accounts?lines=0"));
     $("dashboard").hidden = false;
     $("token-form").hidden = true;
     $("connection").textContent = "已连接 · " + new Date().toLocaleTimeString("zh-CN", { hour12: false });
