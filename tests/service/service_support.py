@@ -61,7 +61,7 @@ class NotifySocket:
 class Service:
     """vendra --service in a fresh working folder, with its API's address and token."""
 
-    def __init__(self, bin_dir, src_dir, cmake, accounts, speed="20", journal=False):
+    def __init__(self, bin_dir, src_dir, cmake, accounts, speed="20", journal=False, extra_env=None):
         self.work = tempfile.mkdtemp(prefix="vendra-service-")
         subprocess.run([cmake, f"-DDATA={src_dir}/data", f"-DDEST={self.work}", "-P",
                         f"{src_dir}/cmake/CopyData.cmake"], check=True)
@@ -71,6 +71,7 @@ class Service:
         self.notify = NotifySocket(self.work)
         env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "XDG_CONFIG_HOME": os.path.join(self.work, "config-home"),
                "NOTIFY_SOCKET": self.notify.path, "LANG": "C"}
+        env.update(extra_env or {})
         self.out = open(os.path.join(self.work, "out.txt"), "wb")
         if journal:
             # What systemd sets when it connects standard output to the journal.

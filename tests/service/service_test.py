@@ -16,7 +16,9 @@ MARKED = {"start_with_service": 1}
 
 class ServiceLifecycleTest(unittest.TestCase):
     def setUp(self):
-        self.service = Service(BIN, SRC, CMAKE, {20260001: MARKED, 20260002: {}}, journal=True)
+        # A watchdog of 0.4 s, as WatchdogSec= would set it.
+        self.service = Service(BIN, SRC, CMAKE, {20260001: MARKED, 20260002: {}}, journal=True,
+                               extra_env={"WATCHDOG_USEC": "400000"})
         self.addCleanup(self.service.close)
 
     def test_notifies_reloads_and_ends_on_sigterm(self):
@@ -27,6 +29,10 @@ class ServiceLifecycleTest(unittest.TestCase):
         service.wait_until(lambda: service.account(20260001)["state"] == "scanning", 30, "20260001 scanning")
         self.assertIsNone(service.account(20260002), "saved, but not marked to start with the service")
         service.notify.wait_for(lambda m: "STATUS=scanning 1, paused 0, stopped 0, failing 0" in m, 10)
+        started = time.monotonic()
+        count = len([m for m in service.notify.messages if m == "WATCHDOG=1"])
+        service.notify.wait_for(lambda m: len([x for x in service.notify.messages if x == "WATCHDOG=1"]) >= count + 3, 5)
+        self.assertLess(time.monotonic() - started, 2.0, "the watchdog is fed at half its interval")
 
         # Under the journal: a priority, no stamp of our own, no colours.
         service.wait_until(lambda: "获取登录信息成功" in service.output(), 30, "the first key fetch")
