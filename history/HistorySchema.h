@@ -7,7 +7,7 @@
 #include <string>
 
 // The schema this program writes; older files are migrated on open.
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 // The statements that made the first schema, kept so that a migration from it
 // can be tried on a file made by them.

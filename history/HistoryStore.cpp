@@ -176,8 +176,12 @@ int HistoryStore::Migrate(std::string& message)
 
 bool HistoryStore::Write(const std::vector<RoundRecord>& records, std::string& error)
 {
-    static const std::string insertRound =
-        "INSERT INTO rounds(" + AllColumns() + ") VALUES(" + Placeholders(kColumnCount) + ")";
+    // ?1 is the uin and ?3 the end time: the next seq of the rounds that
+    // ended in the same second.
+    static const std::string insertRound = "INSERT INTO rounds(" + AllColumns() + ", seq) VALUES(" +
+                                           Placeholders(kColumnCount) +
+                                           ", (SELECT COALESCE(MAX(seq) + 1, 0) FROM rounds"
+                                           " WHERE uin = ?1 AND end_time = ?3))";
     static const std::string addDay = [] {
         std::string update;
         for (const auto& column : kRoundCounters) {
@@ -201,19 +205,25 @@ bool HistoryStore::Write(const std::vector<RoundRecord>& records, std::string& e
     if (!round.Valid() || !day.Valid()) {
         return fail();
     }
-    for (const auto& record : records) {
-        BindRound(round, record);
-        day.Bind(1, record.uin);
+    // The account's day, then the day of all accounts together.
+    auto addTo = [&](uint32_t uin, const RoundRecord& record) {
+        day.Bind(1, uin);
         day.Bind(2, record.endTime);
         int index = 3;
         for (const auto& column : kRoundCounters) {
             day.Bind(index++, record.*column.field);
         }
-        if (round.Step() != SQLITE_DONE || day.Step() != SQLITE_DONE) {
+        const bool added = day.Step() == SQLITE_DONE;
+        day.Reset();
+        return added;
+    };
+    for (const auto& record : records) {
+        BindRound(round, record);
+        const bool inserted = round.Step() == SQLITE_DONE;
+        round.Reset();
+        if (!inserted || !addTo(record.uin, record) || !addTo(kAllAccounts, record)) {
             return fail();
         }
-        round.Reset();
-        day.Reset();
     }
     if (db_.Exec("COMMIT") != SQLITE_OK) {
         return fail();
@@ -258,17 +268,15 @@ std::vector<PeriodSum> HistoryStore::Sums(uint32_t uin, const std::string& fromD
 {
     const std::string period = PeriodOf(per);
     SqliteStatement query(db_, "SELECT " + period + " AS period, SUM(rounds), " + HistoryCounterList("SUM(", ")") +
-                                   " FROM daily WHERE day >= ? AND day <= ?" + (uin ? " AND uin = ?" : "") +
+                                   " FROM daily WHERE uin = ? AND day >= ? AND day <= ?"
                                    " GROUP BY period ORDER BY period");
     std::vector<PeriodSum> sums;
     if (!query.Valid()) {
         return sums;
     }
-    query.Bind(1, fromDay);
-    query.Bind(2, toDay);
-    if (uin) {
-        query.Bind(3, uin);
-    }
+    query.Bind(1, uin);
+    query.Bind(2, fromDay);
+    query.Bind(3, toDay);
     while (query.Step() == SQLITE_ROW) {
         PeriodSum sum;
         sum.uin = uin;

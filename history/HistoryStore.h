@@ -1,6 +1,6 @@
 #pragma once
 // history.db: the rounds of every account, one row each, and their sums per
-// account and day. One HistoryStore is one connection: the writer thread has
+// account and day, and of all accounts per day. One HistoryStore is one connection: the writer thread has
 // its own, each reader another, and in WAL mode readers never hold up the
 // writer (nor it them).
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 inline constexpr const char* kHistoryFileName = "history.db";
+// The uin under which the daily sums of all accounts together are kept.
+inline constexpr uint32_t kAllAccounts = 0;
 
 enum class HistoryPeriod { Day, Week, Month };
 

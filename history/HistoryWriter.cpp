@@ -1,6 +1,7 @@
 #include "history/HistoryWriter.h"
 
 #include <ctime>
+#include <utility>
 
 HistoryWriter::HistoryWriter(HistoryWriterOptions options, Report report, Opener opener)
     : options_(std::move(options)), report_(std::move(report)), opener_(std::move(opener)),
@@ -45,6 +46,21 @@ uint64_t HistoryWriter::Dropped() const
 {
     std::lock_guard lock(mutex_);
     return dropped_;
+}
+
+std::string HistoryWriter::TakeNews()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(news_, {});
+}
+
+void HistoryWriter::Say(const std::string& text)
+{
+    if (report_) {
+        report_(text);
+    }
+    std::lock_guard lock(mutex_);
+    news_ = text;
 }
 
 void HistoryWriter::Run()
@@ -96,7 +112,7 @@ bool HistoryWriter::WriteBatch(const std::vector<RoundRecord>& batch)
             return false;
         }
         if (!message.empty()) {
-            report_(message);
+            Say(message);
         }
     }
     if (!store_.Write(batch, message)) {
@@ -109,7 +125,7 @@ bool HistoryWriter::WriteBatch(const std::vector<RoundRecord>& batch)
     if (options_.keepRoundsDays > 0) {
         const int64_t before = std::time(nullptr) - int64_t {options_.keepRoundsDays} * 86400;
         if (!store_.DropRoundsBefore(before, message)) {
-            report_("history.db: old rounds could not be dropped: " + message);
+            Say("history.db: old rounds could not be dropped: " + message);
         }
     }
     return true;
@@ -121,6 +137,6 @@ void HistoryWriter::Fail(const std::string& error)
         return;
     }
     failing_ = true;
-    report_("history.db cannot be written (" + error + "); the rounds go on and wait in memory, at most " +
+    Say("history.db cannot be written (" + error + "); the rounds go on and wait in memory, at most " +
             std::to_string(options_.maxQueued) + " of them, the oldest dropped beyond that");
 }

@@ -12,6 +12,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/RoundRecord.h"
+#include "history/RoundSink.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -31,31 +32,33 @@ struct HistoryWriterOptions {
     std::chrono::milliseconds interval {1000};
 };
 
-class HistoryWriter {
+class HistoryWriter final : public IRoundSink {
 public:
     // Called on the writer's thread: a failure (once), or news such as an
-    // unreadable file moved aside.
+    // unreadable file moved aside. The same texts wait for TakeNews.
     using Report = std::function<void(const std::string&)>;
     // Opens the store; the default opens history.db in the options' folder.
     using Opener = std::function<bool(HistoryStore&, std::string& message)>;
 
-    HistoryWriter(HistoryWriterOptions options, Report report, Opener opener = {});
+    HistoryWriter(HistoryWriterOptions options, Report report = {}, Opener opener = {});
     // Writes what is queued (one last try) and stops the thread.
-    ~HistoryWriter();
+    ~HistoryWriter() override;
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-    void Add(const RoundRecord& record);
+    void Add(const RoundRecord& record) override;
     // Waits until every record added before the call is written, or a write
     // tried after the call failed.
     void Flush();
     // Records given up because the queue was full.
     uint64_t Dropped() const;
+    std::string TakeNews() override;
 
 private:
     void Run();
     bool WriteBatch(const std::vector<RoundRecord>& batch);
     void Fail(const std::string& error);
+    void Say(const std::string& text);
     void Requeue(std::vector<RoundRecord>& batch);
 
     const HistoryWriterOptions options_;
@@ -71,6 +74,7 @@ private:
     uint64_t failures_ = 0;
     uint64_t dropped_ = 0;
     bool stop_ = false;
+    std::string news_;
 
     // The writer thread's own.
     HistoryStore store_;

@@ -112,6 +112,12 @@ public:
         Gain(&RoundRecord::goldHelp, gold, &RoundRecord::expHelp, exp, &RoundRecord::praiseHelp, praise);
         ++record_.friendsHelped;
     }
+    // A friend's store visited: its gains count with the helps.
+    void AddVisit(int64_t gold, int64_t exp)
+    {
+        record_.goldHelp += gold;
+        record_.expHelp += exp;
+    }
     void AddGift(int64_t gold, int64_t exp, int64_t praise)
     {
         Gain(&RoundRecord::goldGift, gold, &RoundRecord::expGift, exp, &RoundRecord::praiseGift, praise);

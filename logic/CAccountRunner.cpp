@@ -7,12 +7,14 @@
 namespace {
 
 constexpr const char* kLogFileFailed = "日志文件无法写入：";
+constexpr const char* kHistoryNews = "收益记录：";
 
 } // namespace
 
 CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, IAccountView& view)
-    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock)
+    : uin_(uin), view_(view), settings_(settings), log_file_(*context.clock),
+      recorder_(uin, *context.clock, context.rounds)
 {
     if (!context.work_dir.empty())
         log_file_.Open(context.work_dir, uin);
@@ -83,6 +85,10 @@ void CAccountRunner::StopScan()
 
 void CAccountRunner::OnScanEnded()
 {
+    // A lost connection has ended its round already; what is still open
+    // ends with the scan.
+    recorder_.EndRound(stop_asked_ ? RoundEnd::Stopped : RoundEnd::Error);
+    TellHistoryNews();
     ShowStopped();
     if (!stop_asked_)
         view_.TellScanStoppedByItself("扫描结束");
@@ -180,9 +186,26 @@ void CAccountRunner::ShowStats(const WelcomeStats& stats)
     view_.ShowStats(FormatStats(stats));
 }
 
+void CAccountRunner::OnSessionEvent(const SessionEvent& event)
+{
+    recorder_.OnEvent(event);
+    TellHistoryNews();
+}
+
+// The history is the program's, its news the account's whose round came
+// next: said once, like a log file that cannot be written.
+void CAccountRunner::TellHistoryNews()
+{
+    if (const std::string news = recorder_.TakeSinkNews(); !news.empty())
+        ReportProblem(kHistoryNews + news);
+}
+
 void CAccountRunner::OnConnectionLost()
 {
-    if (settings_.Get().auto_connect != 0)
+    const bool reconnect = settings_.Get().auto_connect != 0;
+    recorder_.OnConnectionLost(reconnect);
+    TellHistoryNews();
+    if (reconnect)
         engine_->RequestReconnect();
     else
         view_.ShowStatus("断开连接"); // the list only: the status text stays

@@ -15,6 +15,7 @@
 #include "config/Endpoints.h"
 #include "config/SharedSettings.h"
 #include "logic/CVendraEngine.h"
+#include "logic/RoundRecorder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct AccountContext : EngineShared {
     std::string work_dir = ".";
     // Null: each account fetches its keys from the endpoints' Qzone services.
     ILoginInfoSource* keys = nullptr;
+    // Takes every finished round; null: none are kept.
+    IRoundSink* rounds = nullptr;
 };
 
 class CAccountRunner final : private IAccountPanel, private ISessionEvents {
@@ -88,6 +91,9 @@ public:
     // The store page's data: the last state seen of a store, kept across sessions.
     std::optional<MseMapInfo> StoredScene(int index) const;
 
+    // Any thread: what the account did since the runner started.
+    AccountTotals Totals() const { return recorder_.Totals(); }
+
     // The statistics line before the first welcome, and after one.
     static StatsTexts InitialStats();
     static StatsTexts FormatStats(const WelcomeStats& stats);
@@ -95,9 +101,8 @@ public:
 private:
     void ShowStats(const WelcomeStats& stats) override;
     void OnConnectionLost() override;
-    // The statistics line still comes from the session's own totals; the
-    // round history is the first to record these.
-    void OnSessionEvent(const SessionEvent&) override {}
+    void OnSessionEvent(const SessionEvent& event) override;
+    void TellHistoryNews();
     void OnScanEnded() override;
     void OnLoginExpired() override;
     void ShowFirstUseSettings(AccountSettings& settings) override;
@@ -117,6 +122,7 @@ private:
     std::string status_;
     std::atomic<bool> login_expired_{false};
     LogChannel keys_log_{this};
+    RoundRecorder recorder_;
     std::unique_ptr<ILoginInfoSource> own_keys_;
     std::unique_ptr<CVendraEngine> engine_; // last: its thread uses the rest
 };

@@ -36,6 +36,8 @@ int GameSession::OnMseVisit(const MseVisit& visit)
     const FriendEntry* known = state.friends.Find(visit.visiteduid());
     const std::string& name = known != nullptr ? known->nickname : visit.visiteduid();
     Log().Write(Format("访问好友【%s】...", DisplayNames::DisplayText(name).c_str()));
+    if (visit.gold() != 0 || visit.exp() != 0)
+        Report(FriendVisited{visit.gold(), visit.exp()});
     return 0;
 }
 

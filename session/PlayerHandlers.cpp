@@ -23,6 +23,7 @@ int GameSession::OnMsePlayerInfo()
     if (state.player.has_name())
         state.player.set_name(DisplayNames::DisplayText(state.player.name()));
     Log().Write("更新用户信息成功！");
+    Report(PlayerSeen{state.player.level(), state.player.money(), state.player.exp()});
     Pages().ShowPlayer(state.player, scene_index);
     round_.MoveOn(kStepAwaitPlayer, kStepInitialInfo);
     return 0;

@@ -195,6 +195,7 @@ void GameSession::CheckWaitTimeout()
                          (round_.Current() == kStepAfterWelcome && tycoon_mode && !state.have_tycoons);
     if (round_.TimedOut(waiting, SteadySeconds())) {
         Log().Write("等待超时，正在重新加载...");
+        Report(WaitTimedOut{});
         RequestReload();
     }
 }

@@ -47,10 +47,18 @@ struct WelcomeEnded {
     bool Perfect() const { return satisfied == guests; }
 };
 
-// A shelf upgraded to the goods record level_up_to.
+// A shelf upgraded to the goods record level_up_to, for the gold its old
+// level's record asks by the game data.
 struct ShelfUpgraded {
     int32_t level_up_to = 0;
     int32_t level = 0;
+    int32_t cost = 0;
+};
+
+// A friend's store visited, the first time of the day bringing gold and exp.
+struct FriendVisited {
+    int32_t gold = 0;
+    int32_t exp = 0;
 };
 
 struct FriendHelped {
@@ -69,13 +77,24 @@ struct RewardTaken {
     std::vector<ItemCount> awards;
 };
 
+// The player's information came: every round's first answer.
+struct PlayerSeen {
+    int32_t level = 0;
+    int32_t gold = 0;
+    int32_t exp = 0;
+};
+
 // The round's work is done; the next starts after rescan_minutes.
 struct RoundEnded {
     int32_t rescan_minutes = 0;
 };
 
+// The round waited too long for the server and starts again.
+struct WaitTimedOut {};
+
 using SessionEvent =
-    std::variant<GoodsBought, ShelfRestocked, WelcomeEnded, ShelfUpgraded, FriendHelped, GiftTaken, RewardTaken, RoundEnded>;
+    std::variant<GoodsBought, ShelfRestocked, WelcomeEnded, ShelfUpgraded, FriendVisited, FriendHelped, GiftTaken, RewardTaken,
+                 PlayerSeen, RoundEnded, WaitTimedOut>;
 
 // Called on the account's strand, in the order the answers were handled.
 class ISessionEvents {

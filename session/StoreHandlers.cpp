@@ -93,8 +93,9 @@ int GameSession::OnMseShelfLevelUp(const MseShelfLevelUp& result)
     }
     const GoodsRecord& upgraded = GameData().Goods(result.levelupto());
     Log().Write(Format("【升级货架】成功！升级为 %d级【%s】", ShelfLevel(upgraded.id), upgraded.name.c_str()));
-    Report(ShelfUpgraded{result.levelupto(), ShelfLevel(upgraded.id)});
     ItemOnMap* shelf = state.FindShelf(result.id());
+    const int32_t cost = shelf != nullptr ? GameData().Goods(shelf->propid()).cost_money : 0;
+    Report(ShelfUpgraded{result.levelupto(), ShelfLevel(upgraded.id), cost});
     if (shelf == nullptr)
         return 0;
     // The worker rests for as long as the upgrade from the old level takes.

@@ -47,6 +47,7 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
         clock_ = scaled_.get();
     }
     program_start_ = clock_->NowSeconds();
+    history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{"."});
     scheduler_ = std::make_unique<TaskScheduler>(*clock_);
     read_loop_ = std::make_unique<ReadLoop>();
     if (endpoints_.embedded_world) {
@@ -71,5 +72,6 @@ AccountContext StartupData::Accounts() const
     context.game_data = &data_;
     context.endpoints = endpoints_;
     context.program_start = program_start_;
+    context.rounds = history_.get();
     return context;
 }

@@ -9,6 +9,7 @@
 #include "base/TaskScheduler.h"
 #include "config/CGameConfig.h"
 #include "config/Endpoints.h"
+#include "history/HistoryWriter.h"
 #include "logic/CAccountRunner.h"
 #include "model/CDataConfig.h"
 #include "net/ReadLoop.h"
@@ -63,4 +64,6 @@ private:
     Endpoints endpoints_;
     int64_t program_start_ = 0;
     std::unique_ptr<world::EmbeddedWorld> world_;
+    // history.db beside config.xml: every account's rounds.
+    std::unique_ptr<HistoryWriter> history_;
 };

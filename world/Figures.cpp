@@ -8,18 +8,25 @@ void Figures::Request(uint32_t uin, int command)
     ++figures_[uin].requests[command];
 }
 
-void Figures::Welcome(uint32_t uin, bool perfect, int gold)
+void Figures::Welcome(uint32_t uin, bool perfect, bool tycoon, const Paid& paid)
+{
+    {
+        std::lock_guard lock(mutex_);
+        AccountFigures& f = figures_[uin];
+        ++(perfect ? f.perfectWelcomes : f.imperfectWelcomes);
+    }
+    Earned(uin, tycoon ? PaidFor::Tycoon : PaidFor::Welcome, paid);
+}
+
+void Figures::Earned(uint32_t uin, PaidFor deed, const Paid& paid)
 {
     std::lock_guard lock(mutex_);
     AccountFigures& f = figures_[uin];
-    ++(perfect ? f.perfectWelcomes : f.imperfectWelcomes);
-    f.goldEarned += gold;
-}
-
-void Figures::Earned(uint32_t uin, int gold)
-{
-    std::lock_guard lock(mutex_);
-    figures_[uin].goldEarned += gold;
+    f.goldEarned += paid.gold;
+    Paid& entry = f.paid[deed];
+    entry.gold += paid.gold;
+    entry.exp += paid.exp;
+    entry.praise += paid.praise;
 }
 
 void Figures::Violation(uint32_t uin)

@@ -288,7 +288,7 @@ void StoreRules::Finish(WorldStore& store, WorldGroup& group, Replies& out)
         gold += tycoon->money;
     }
     Gain(exp, praise, gold);
-    c_.figures.Welcome(a_.uin, v.Perfect(), gold);
+    c_.figures.Welcome(a_.uin, v.Perfect(), group.tycoon, {gold, exp, praise});
 
     MseEndGroupBuying r;
     r.set_time(static_cast<int>(c_.nowMs / 1000));

@@ -259,7 +259,7 @@ int WorldGame::Visit(WorldAccount& a, const std::string& body, Replies& out)
         *r.mutable_mapinfo() = MapInfo(*host, host->Shown(), remain);
         FillFriend(*host, r.mutable_info());
         Rules(a).Gain(r.exp(), 0, r.gold());
-        figures_.Earned(a.uin, r.gold());
+        figures_.Earned(a.uin, PaidFor::Visit, {r.gold(), r.exp(), 0});
     }
     out.push_back(Out(r));
     return 0;
@@ -282,7 +282,7 @@ int WorldGame::Help(WorldAccount& a, const std::string& body, Replies& out)
     } else {
         ++a.helpsToday;
         Rules(a).Gain(0, 0, kHelpGold);
-        figures_.Earned(a.uin, kHelpGold);
+        figures_.Earned(a.uin, PaidFor::Help, {kHelpGold, 0, 0});
         r.set_succ(true);
         r.set_gold(kHelpGold);
         r.set_guestadd(1);
@@ -303,7 +303,7 @@ int WorldGame::PopUp(WorldAccount& a, const std::string& body, Replies& out)
     if (m.poptpye() == kDailyGiftPopUp && !a.giftTaken) {
         a.giftTaken = true;
         Rules(a).Gain(0, 0, kDailyGiftGold);
-        figures_.Earned(a.uin, kDailyGiftGold);
+        figures_.Earned(a.uin, PaidFor::Gift, {kDailyGiftGold, 0, 0});
         r.set_poptpye(kDailyGiftPopUp);
         r.set_gold(kDailyGiftGold);
         if (goods) {

@@ -61,6 +61,7 @@ void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints&
     context.endpoints = endpoints;
     context.program_start = clock.NowSeconds();
     context.work_dir = workDir;
+    context.rounds = rounds;
     context.keys = keys;
     context.resolve = p.resolve;
     p.runner = std::make_unique<CAccountRunner>(context, p.uin, skey, p.settings, p.panel);

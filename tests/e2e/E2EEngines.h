@@ -66,6 +66,8 @@ protected:
 
     // Where the players' log files go (empty: none).
     std::string workDir;
+    // Where the players' finished rounds go (null: nowhere).
+    IRoundSink* rounds = nullptr;
     ScaledClock clock{kSpeed, 1'300'000'000'000};
     TaskScheduler scheduler{clock};
     std::vector<std::unique_ptr<Player>> players;

@@ -41,11 +41,20 @@ std::string Describe(const SessionEvent& event)
                    " exp " + N(e.exp) + "+" + N(e.exp_other) + " praise " + N(e.praise) + "+" + N(e.praise_other) +
                    " awards" + Items(e.awards);
         }
-        std::string operator()(const ShelfUpgraded& e) { return "upgraded to " + N(e.level_up_to) + " level " + N(e.level); }
+        std::string operator()(const ShelfUpgraded& e)
+        {
+            return "upgraded to " + N(e.level_up_to) + " level " + N(e.level) + " cost " + N(e.cost);
+        }
+        std::string operator()(const FriendVisited& e) { return "visited gold " + N(e.gold) + " exp " + N(e.exp); }
         std::string operator()(const FriendHelped& e) { return "helped gold " + N(e.gold) + " guests " + N(e.guests); }
         std::string operator()(const GiftTaken& e) { return "gift gold " + N(e.gold) + Items(e.items); }
         std::string operator()(const RewardTaken& e) { return "reward" + Items(e.awards); }
+        std::string operator()(const PlayerSeen& e)
+        {
+            return "player level " + N(e.level) + " gold " + N(e.gold) + " exp " + N(e.exp);
+        }
         std::string operator()(const RoundEnded& e) { return "round ended, next in " + N(e.rescan_minutes); }
+        std::string operator()(const WaitTimedOut&) { return "wait timed out"; }
     } describe;
     return std::visit(describe, event);
 }
@@ -94,14 +103,16 @@ TEST(SessionEvents, AnswersThatChangeTheGameReportWhatTheyChanged)
          {"tycoon welcome store -1 7/7 perfect gold 2000+0 exp 100+0 praise 10+0 awards 21000002x2 21000000x500 "
           "12345x1"}},
         {"MseEndGroupBuying", "MseEndGroupBuying.tycoon", 19, nullptr, {}},
-        {"MseShelfLevelUp", "MseShelfLevelUp.ok", 7, InStore2, {"upgraded to 10206 level 6"}},
+        {"MseShelfLevelUp", "MseShelfLevelUp.ok", 7, InStore2, {"upgraded to 10206 level 6 cost 50000"}},
         {"MseShelfLevelUp", "MseShelfLevelUp.failed", 7, InStore2, {}},
+        {"MseVisit", "MseVisit", 23, nullptr, {"visited gold 10 exp 0"}},
+        {"MseVisit", "MseVisit.greedy", 23, nullptr, {}},
         {"MseHelpFriendFake", "MseHelpFriendFake.full", 23, nullptr, {"helped gold 150 guests 2"}},
         {"MseHelpFriendFake", "MseHelpFriendFake.failed", 23, nullptr, {}},
         {"MsePopUp", "MsePopUp.gift", 3, nullptr, {"gift gold 1000 30001x5 30002x0"}},
         {"MsePopUp", "MsePopUp.other", 3, nullptr, {}},
         {"MseIdleBossReward", "MseIdleBossReward", 7, nullptr, {"reward 21000011x3 21000002x1"}},
-        {"MsePlayerInfo", "MsePlayerInfo", 2, nullptr, {}},
+        {"MsePlayerInfo", "MsePlayerInfo", 2, nullptr, {"player level 12 gold 5000 exp 340"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -89,10 +89,11 @@ TEST(HistoryStore, WeeksStartOnMondayAndMonthsAreCalendarMonths)
     HistoryStore store;
     std::string message;
     ASSERT_TRUE(store.Open(dir.Path(), message)) << message;
-    // Straight into the daily sums: the grouping is what is tried here.
+    // Straight into the daily sums of all accounts (uin 0): the grouping is
+    // what is tried here.
     ASSERT_EQ(store.Db().Exec("INSERT INTO daily(uin, day, rounds) VALUES"
-                              "(1, '2026-03-01', 1), (1, '2026-03-02', 2), (1, '2026-03-08', 4),"
-                              "(1, '2026-03-09', 8), (2, '2026-03-31', 16), (1, '2026-04-01', 32)"),
+                              "(0, '2026-03-01', 1), (0, '2026-03-02', 2), (0, '2026-03-08', 4),"
+                              "(0, '2026-03-09', 8), (0, '2026-03-31', 16), (0, '2026-04-01', 32)"),
               SQLITE_OK);
     auto periods = [&](HistoryPeriod per) {
         std::vector<std::pair<std::string, int64_t>> found;
@@ -108,7 +109,7 @@ TEST(HistoryStore, WeeksStartOnMondayAndMonthsAreCalendarMonths)
                                                       {"2026-03-09", 8},
                                                       {"2026-03-30", 48}}));
     EXPECT_EQ(periods(HistoryPeriod::Month), (Periods {{"2026-03", 31}, {"2026-04", 32}}));
-    EXPECT_EQ(store.Sums(1, "2026-03-02", "2026-03-08", HistoryPeriod::Day).size(), 2u);
+    EXPECT_EQ(store.Sums(0, "2026-03-02", "2026-03-08", HistoryPeriod::Day).size(), 2u);
 }
 
 TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
@@ -117,13 +118,15 @@ TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
     const int64_t day = NoonDaysAgo(3);
     const RoundRecord a = SampleRound(20001, day, 1);
     const RoundRecord b = SampleRound(20001, day + 30, 2, RoundEnd::Stopped);
+    // Ended in the same second as a: both rounds are kept.
+    const RoundRecord c = SampleRound(20001, day, 4, RoundEnd::ConnectionLost);
     {
         // A file as the first version left it: rounds only.
         SqliteDb old;
         ASSERT_EQ(old.Open(dir.File(kHistoryFileName), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
         ASSERT_EQ(old.Exec(HistorySchemaV1().c_str()), SQLITE_OK) << old.Error();
         ASSERT_EQ(old.Exec("PRAGMA user_version = 1"), SQLITE_OK);
-        for (const auto& record : {a, b}) {
+        for (const auto& record : {a, b, c}) {
             std::string sql = "INSERT INTO rounds(uin, start_time, end_time, end_kind, " + HistoryCounterList() +
                               ") VALUES(" + std::to_string(record.uin) + ", " + std::to_string(record.startTime) +
                               ", " + std::to_string(record.endTime) + ", " +
@@ -138,14 +141,25 @@ TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
     std::string message;
     ASSERT_TRUE(store.Open(dir.Path(), message)) << message;
     EXPECT_EQ(Scalar(store.Db(), "PRAGMA user_version"), kHistorySchemaVersion);
-    EXPECT_EQ(store.Rounds(20001, 0, day + 3600).size(), 2u);
-    const auto sums = store.Sums(20001, LocalDay(day), LocalDay(day), HistoryPeriod::Day);
-    ASSERT_EQ(sums.size(), 1u);
-    EXPECT_EQ(sums[0].rounds, 2);
-    EXPECT_EQ(sums[0].totals, Totals({a, b}));
-    // Rounds written after the migration add to the migrated day.
-    ASSERT_TRUE(store.Write({SampleRound(20001, day + 60, 3)}, message)) << message;
-    EXPECT_EQ(store.Sums(20001, LocalDay(day), LocalDay(day), HistoryPeriod::Day)[0].rounds, 3);
+    {
+        SqliteStatement check(store.Db(), "PRAGMA integrity_check");
+        ASSERT_EQ(check.Step(), SQLITE_ROW);
+        EXPECT_EQ(check.Text(0), "ok");
+    }
+    EXPECT_EQ(store.Rounds(20001, 0, day + 3600).size(), 3u);
+    for (uint32_t uin : {20001u, kAllAccounts}) {
+        const auto sums = store.Sums(uin, LocalDay(day), LocalDay(day), HistoryPeriod::Day);
+        ASSERT_EQ(sums.size(), 1u);
+        EXPECT_EQ(sums[0].rounds, 3);
+        EXPECT_EQ(sums[0].totals, Totals({a, b, c}));
+    }
+    // Rounds written after the migration add to the migrated day, one of
+    // them in a second that already has two.
+    ASSERT_TRUE(store.Write({SampleRound(20001, day + 60, 3), SampleRound(20001, day, 5)}, message)) << message;
+    EXPECT_EQ(store.Rounds(20001, 0, day + 3600).size(), 5u);
+    for (uint32_t uin : {20001u, kAllAccounts}) {
+        EXPECT_EQ(store.Sums(uin, LocalDay(day), LocalDay(day), HistoryPeriod::Day)[0].rounds, 5);
+    }
 }
 
 TEST(HistoryStore, AFileItCannotUseIsMovedAsideNeverDeleted)

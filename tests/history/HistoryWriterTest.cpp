@@ -83,7 +83,10 @@ TEST(HistoryWriter, AFullDiskIsSaidOnceAndTheRoundsWaitInABoundedQueue)
     // SQLite's own "database or disk is full", by a page limit on the
     // writer's connection: the file may not grow past its size when opened.
     auto smallDisk = [&](HistoryStore& store, std::string& message) {
-        return store.Open(dir.Path(), message) && store.Db().Exec("PRAGMA max_page_count = 1") == SQLITE_OK;
+        // Without the pages its schema's steps freed: the disk is full at the
+        // file's size.
+        return store.Open(dir.Path(), message) &&
+               store.Db().Exec("VACUUM; PRAGMA max_page_count = 1") == SQLITE_OK;
     };
     HistoryWriter writer({dir.Path(), 0, 300, 10ms}, reports.Sink(), smallDisk);
     for (int batch = 0; batch < 5; ++batch) {

@@ -1,6 +1,6 @@
 // Each core folder includes only the folders below it in the README's layer
 // table (base <- config, net, model <- session, login <- logic <- startup;
-// config, net <- update; base, net <- notify; base <- history; the generated
+// config, net <- update; base, net <- notify; base <- history <- logic; the generated
 // protocol module below model).
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ const std::map<std::string, std::set<std::string>>& Layers()
         table["history"] = {"base"};
         table["session"] = {"base", "config", "net", "model", "proto"};
         table["logic"] = table["session"];
-        table["logic"].insert({"session", "login"});
+        table["logic"].insert({"session", "login", "history"});
         // The embedded world is started here, before any account.
         table["startup"] = table["logic"];
         table["startup"].insert({"logic", "world"});
