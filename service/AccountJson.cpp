@@ -5,6 +5,8 @@
 
 #include <json/writer.h>
 
+#include <numeric>
+
 namespace {
 
 template <size_t N>
@@ -61,6 +63,17 @@ Json::Value AccountJson(const ServiceAccount& account, size_t lines)
     json["stats"]["welcome"] = stats.welcome;
     json["stats"]["praise"] = stats.praise;
     json["log"] = LogPageJson(account.view->LastLines(lines));
+    if (account.runner) {
+        const AccountTotals totals = account.runner->Totals();
+        Json::Value& out = json["totals"];
+        out["rounds"] = Json::UInt64(std::accumulate(totals.rounds.begin(), totals.rounds.end(), uint64_t{0}));
+        out["welcomes_perfect"] = Json::UInt64(totals.welcomesPerfect);
+        out["welcomes_imperfect"] = Json::UInt64(totals.welcomesImperfect);
+        out["gold"] = Json::Int64(totals.gold);
+        out["exp"] = Json::Int64(totals.exp);
+        out["praise"] = Json::Int64(totals.praise);
+        out["reconnections"] = Json::UInt64(totals.reconnections);
+    }
     return json;
 }
 

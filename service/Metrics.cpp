@@ -4,10 +4,14 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+constexpr RoundEnd kRoundEnds[] = {RoundEnd::Finished, RoundEnd::Stopped, RoundEnd::ConnectionLost,
+                                   RoundEnd::WaitTimeout, RoundEnd::Error};
 constexpr ServiceState kStates[] = {ServiceState::Scanning, ServiceState::Paused, ServiceState::Stopped,
                                     ServiceState::Failing};
 
@@ -86,12 +90,57 @@ void AccountFamilies(MetricsWriter& out, const ServiceAccounts& accounts)
         out.Sample("vendra_account_connected", UinLabel(uin), account.runner && account.runner->ScanRunning() ? 1 : 0);
 }
 
+// Label value of a round's end: "connection lost" as connection_lost.
+std::string EndLabel(RoundEnd end)
+{
+    std::string name(RoundEndName(end));
+    for (char& c : name)
+        if (c == ' ' || c == '-')
+            c = '_';
+    return name;
+}
+
+// The runners' totals since they started; an account not logged in has none.
+void TotalFamilies(MetricsWriter& out, const ServiceAccounts& accounts)
+{
+    std::vector<std::pair<uint32_t, AccountTotals>> totals;
+    for (const auto& [uin, account] : accounts.All())
+        if (account.runner)
+            totals.emplace_back(uin, account.runner->Totals());
+    out.Family("vendra_account_rounds_total", "counter", "Rounds ended, by how they ended (label end).");
+    for (const auto& [uin, t] : totals)
+        for (RoundEnd end : kRoundEnds)
+            out.Sample("vendra_account_rounds_total", UinLabel(uin) + ",end=\"" + EndLabel(end) + "\"",
+                       static_cast<double>(t.Rounds(end)));
+    out.Family("vendra_account_welcomes_total", "counter", "Customer groups welcomed, perfectly or not (label kind).");
+    for (const auto& [uin, t] : totals) {
+        out.Sample("vendra_account_welcomes_total", UinLabel(uin) + ",kind=\"perfect\"",
+                   static_cast<double>(t.welcomesPerfect));
+        out.Sample("vendra_account_welcomes_total", UinLabel(uin) + ",kind=\"imperfect\"",
+                   static_cast<double>(t.welcomesImperfect));
+    }
+    const std::tuple<const char*, const char*, int64_t AccountTotals::*> gains[] = {
+        {"vendra_account_gold_gained_total", "Gold gained.", &AccountTotals::gold},
+        {"vendra_account_exp_gained_total", "Experience gained.", &AccountTotals::exp},
+        {"vendra_account_praise_gained_total", "Praise gained.", &AccountTotals::praise},
+    };
+    for (const auto& [name, help, field] : gains) {
+        out.Family(name, "counter", help);
+        for (const auto& [uin, t] : totals)
+            out.Sample(name, UinLabel(uin), static_cast<double>(t.*field));
+    }
+    out.Family("vendra_account_reconnections_total", "counter", "Connections made again after one was lost.");
+    for (const auto& [uin, t] : totals)
+        out.Sample("vendra_account_reconnections_total", UinLabel(uin), static_cast<double>(t.reconnections));
+}
+
 } // namespace
 
 std::string MetricsText(const ServiceAccounts& accounts)
 {
     MetricsWriter out;
     AccountFamilies(out, accounts);
+    TotalFamilies(out, accounts);
     const StateCounts counts = accounts.Counts();
     out.Family("vendra_accounts", "gauge", "Accounts of the service by state.");
     const std::pair<ServiceState, int> byState[] = {{ServiceState::Scanning, counts.scanning},

@@ -62,14 +62,20 @@ class MetricsTest(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode() + first)
         self.assertEqual(check.stdout.decode() + check.stderr.decode(), "", "promtool's lint has remarks")
         for family in ("vendra_account_state", "vendra_account_connected", "vendra_accounts",
+                       "vendra_account_rounds_total", "vendra_account_welcomes_total",
+                       "vendra_account_gold_gained_total", "vendra_account_exp_gained_total",
+                       "vendra_account_praise_gained_total", "vendra_account_reconnections_total",
                        "vendra_scheduler_queue_length", "vendra_scheduler_late_ticks_total",
                        "vendra_resident_memory_bytes", "vendra_open_files"):
             self.assertIn(f"# TYPE {family} ", first)
         before = samples(first)
         self.assertGreater(before["vendra_resident_memory_bytes"], 1e6)
         self.assertGreater(before["vendra_open_files"], 3)
-        time.sleep(2)
+        # Welcomes come within the first round; the counters then rise.
+        self.service.wait_until(lambda: samples(self.metrics()).get(
+            'vendra_account_welcomes_total{uin="20260002",kind="perfect"}', 0) >= 1, 60, "a perfect welcome")
         after = samples(self.metrics())
+        self.assertGreater(after['vendra_account_gold_gained_total{uin="20260002"}'], 0)
         for name in counter_names(first):
             for key, value in before.items():
                 if key.split("{")[0] == name:
@@ -97,10 +103,15 @@ scrape_configs:
              f"--web.listen-address=127.0.0.1:{port}"], stdout=log, stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL)
         try:
-            query = urllib.parse.quote('vendra_account_state{uin="20260001",state="scanning"}')
+            # A stop ends the open round: once the round has brought gold,
+            # the account has a round to show.
+            self.service.wait_until(lambda: self.service.account(20260001)["totals"]["gold"] > 0, 60,
+                                    "gold in the first round")
+            self.assertEqual(self.service.request("POST", "/api/accounts/20260001/stop")[0], 200)
+            query = urllib.parse.quote('sum(vendra_account_rounds_total{uin="20260001"})')
             result = []
             deadline = time.monotonic() + 60
-            while time.monotonic() < deadline and not result:
+            while time.monotonic() < deadline and not (result and float(result[0]["value"][1]) >= 1):
                 time.sleep(0.5)
                 try:
                     with urllib.request.urlopen(f"http://127.0.0.1:{port}/api/v1/query?query={query}", timeout=5) as r:
@@ -108,9 +119,13 @@ scrape_configs:
                 except OSError:
                     pass
             log.flush()
-            self.assertTrue(result, open(os.path.join(work, "prometheus.log")).read()[-3000:])
-            self.assertEqual(result[0]["value"][1], "1")
-            self.assertEqual(result[0]["metric"]["job"], "vendra")
+            with open(os.path.join(work, "prometheus.log")) as f:
+                self.assertTrue(result, f.read()[-3000:])
+            self.assertGreaterEqual(float(result[0]["value"][1]), 1, result)
+            query = urllib.parse.quote('vendra_account_state{uin="20260001",state="stopped"}')
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/api/v1/query?query={query}", timeout=5) as r:
+                state = json.load(r)["data"]["result"]
+            self.assertEqual(state[0]["metric"]["job"], "vendra")
         finally:
             prometheus.terminate()
             prometheus.wait(timeout=30)
