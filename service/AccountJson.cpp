@@ -5,6 +5,7 @@
 
 #include <json/writer.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -49,9 +50,22 @@ std::string ReadSwitchList(const Json::Value& value, std::array<int32_t, N>& lis
     return {};
 }
 
+Json::Value TodayJson(const std::vector<PeriodSum>& today, uint32_t uin)
+{
+    Json::Value json;
+    const auto sum = std::lower_bound(today.begin(), today.end(), uin,
+                                      [](const PeriodSum& s, uint32_t u) { return s.uin < u; });
+    const bool found = sum != today.end() && sum->uin == uin;
+    json["rounds"] = Json::Int64(found ? sum->rounds : 0);
+    json["gold"] = Json::Int64(found ? sum->totals.GoldGained() : 0);
+    json["exp"] = Json::Int64(found ? sum->totals.ExpGained() : 0);
+    json["praise"] = Json::Int64(found ? sum->totals.PraiseGained() : 0);
+    return json;
+}
+
 } // namespace
 
-Json::Value AccountJson(const ServiceAccount& account, size_t lines)
+Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today)
 {
     Json::Value json;
     json["uin"] = account.uin;
@@ -63,6 +77,7 @@ Json::Value AccountJson(const ServiceAccount& account, size_t lines)
     json["stats"]["welcome"] = stats.welcome;
     json["stats"]["praise"] = stats.praise;
     json["log"] = LogPageJson(account.view->LastLines(lines));
+    json["today"] = TodayJson(today, account.uin);
     if (account.runner) {
         const AccountTotals totals = account.runner->Totals();
         Json::Value& out = json["totals"];
@@ -77,12 +92,12 @@ Json::Value AccountJson(const ServiceAccount& account, size_t lines)
     return json;
 }
 
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines)
+Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today)
 {
     Json::Value json;
     json["accounts"] = Json::Value(Json::arrayValue);
     for (const auto& [uin, account] : accounts.All())
-        json["accounts"].append(AccountJson(account, lines));
+        json["accounts"].append(AccountJson(account, lines, today));
     const StateCounts counts = accounts.Counts();
     json["counts"]["scanning"] = counts.scanning;
     json["counts"]["paused"] = counts.paused;

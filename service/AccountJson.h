@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-// lines: how many of the newest log lines each account brings.
-Json::Value AccountJson(const ServiceAccount& account, size_t lines);
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines);
+// lines: how many of the newest log lines each account brings; today: the
+// history's sums of today's rounds (those of any account, by uin; the
+// accounts without one ended none today).
+Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today);
+Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today);
 Json::Value LogPageJson(const LogPage& page);
 Json::Value SettingsJson(const AccountSettings& settings);
 Json::Value RoundsJson(const std::vector<RoundRecord>& rounds);

@@ -14,6 +14,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <climits>
 
@@ -73,6 +74,29 @@ uint64_t NumberParam(const httplib::Request& req, const char* name, uint64_t fal
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
         return fallback;
     return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+std::string LocalDay()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// The history's sums of today's rounds, of one account or (uin 0) of every
+// one; none when history.db cannot be read. A reader connection of its own:
+// WAL lets it read beside the writer.
+std::vector<PeriodSum> TodaySums(uint32_t uin)
+{
+    HistoryStore store;
+    std::string message;
+    if (!store.Open(".", message))
+        return {};
+    const std::string today = LocalDay();
+    return uin == 0 ? store.DaySums(today) : store.Sums(uin, today, today, HistoryPeriod::Day);
 }
 
 bool ParseCommand(const std::string& name, ServiceCommand& command)
@@ -208,13 +232,15 @@ void ControlApi::Routes()
 
     server.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
         const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
-        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines)); });
+        const std::vector<PeriodSum> today = TodaySums(0);
+        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines, today)); });
     });
     server.Get(R"(/api/accounts/(\d{5,10}))", [this](const httplib::Request& req, httplib::Response& res) {
         const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
+        const std::vector<PeriodSum> today = TodaySums(UinOf(req));
         OnService(res, [&] {
             const ServiceAccount* account = accounts_.Find(UinOf(req));
-            account ? SendJson(res, AccountJson(*account, lines)) : SendError(res, 404, "no such account");
+            account ? SendJson(res, AccountJson(*account, lines, today)) : SendError(res, 404, "no such account");
         });
     });
     server.Post(R"(/api/accounts/(\d{5,10}|all)/(start|pause|resume|stop))",
@@ -256,7 +282,6 @@ void ControlApi::Routes()
         });
     });
     server.Get(R"(/api/accounts/(\d{5,10})/history)", [](const httplib::Request& req, httplib::Response& res) {
-        // A reader connection of its own: WAL lets it read beside the writer.
         HistoryStore store;
         std::string message;
         if (!store.Open(".", message))

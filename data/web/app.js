@@ -85,6 +85,7 @@ function renderAccounts(answer) {
     cell(row, statValue(account.stats.exp));
     cell(row, statValue(account.stats.welcome));
     cell(row, statValue(account.stats.praise));
+    for (const gain of ["gold", "exp", "praise"]) cell(row, String(account.today[gain]), "today");
     const actions = cell(row, "", "actions");
     for (const [command, caption] of COMMANDS[account.state] || []) {
       const button = document.createElement("button");

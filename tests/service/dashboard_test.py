@@ -68,6 +68,14 @@ class DashboardTest(unittest.TestCase):
         for uin in (20260001, 20260003):
             self.assertEqual(self.service.account(uin)["state"], "scanning", uin)
 
+        # The stop ended 20260002's round: once history.db has it, today's
+        # gains in its row are the history's.
+        self.service.wait_until(lambda: self.service.account(20260002)["today"]["gold"] > 0, 20,
+                                "20260002's round in today's history")
+        today = self.service.account(20260002)["today"]
+        self.wait.until(lambda b: [c.text for c in self.row(20260002).find_elements(By.CSS_SELECTOR, ".today")]
+                        == [str(today[gain]) for gain in ("gold", "exp", "praise")])
+
         # The account's log, under its row.
         self.row(20260001).click()
         self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li")) > 3)
