@@ -92,12 +92,15 @@ Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::
     return json;
 }
 
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today)
+Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today,
+                         const AccountsPage& page)
 {
     Json::Value json;
     json["accounts"] = Json::Value(Json::arrayValue);
-    for (const auto& [uin, account] : accounts.All())
-        json["accounts"].append(AccountJson(account, lines, today));
+    auto it = accounts.All().upper_bound(page.after);
+    for (size_t n = 0; it != accounts.All().end() && n < page.count; ++it, ++n)
+        json["accounts"].append(AccountJson(it->second, lines, today));
+    json["more"] = it != accounts.All().end();
     const StateCounts counts = accounts.Counts();
     json["counts"]["scanning"] = counts.scanning;
     json["counts"]["paused"] = counts.paused;

@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,14 @@
 // history's sums of today's rounds (those of any account, by uin; the
 // accounts without one ended none today).
 Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today);
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today);
+// A page of the accounts: those numbered above `after`, at most `count`, in
+// order of their numbers; "more" says whether others follow.
+struct AccountsPage {
+    uint32_t after = 0;
+    size_t count = SIZE_MAX;
+};
+Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today,
+                         const AccountsPage& page);
 Json::Value LogPageJson(const LogPage& page);
 Json::Value SettingsJson(const AccountSettings& settings);
 Json::Value RoundsJson(const std::vector<RoundRecord>& rounds);

@@ -232,8 +232,11 @@ void ControlApi::Routes()
 
     server.Get("/api/accounts", [this](const httplib::Request& req, httplib::Response& res) {
         const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
+        AccountsPage page;
+        page.after = static_cast<uint32_t>(std::min<uint64_t>(NumberParam(req, "after", 0), UINT32_MAX));
+        page.count = NumberParam(req, "count", SIZE_MAX);
         const std::vector<PeriodSum> today = TodaySums(0);
-        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines, today)); });
+        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines, today, page)); });
     });
     server.Get(R"(/api/accounts/(\d{5,10}))", [this](const httplib::Request& req, httplib::Response& res) {
         const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);

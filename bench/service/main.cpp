@@ -129,7 +129,7 @@ Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, con
 void Print(std::ostream& out, const char* path, const Timing& t)
 {
     char line[200];
-    std::snprintf(line, sizeof line, "%-22s median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path, t.medianMs,
+    std::snprintf(line, sizeof line, "%-34s median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path, t.medianMs,
                   t.worstMs, t.bytes);
     out << line;
 }
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
 
     std::cerr << o.accounts << " accounts scanning, " << o.requests << " requests each:\n";
     Print(std::cerr, "/metrics", TimeRequests(queue, api.Port(), token, "/metrics", o.requests));
-    for (const char* path : {"/api/accounts?lines=0", "/api/accounts"})
+    for (const char* path : {"/api/accounts?lines=0", "/api/accounts", "/api/accounts?lines=0&count=1000"})
         Print(std::cerr, path, TimeRequests(queue, api.Port(), token, path, o.requests));
 
     // The quiet spell: nobody asks; the service thread waits on the queue.

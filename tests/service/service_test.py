@@ -116,6 +116,21 @@ class ControlApiTest(unittest.TestCase):
         self.assertEqual(set(states.values()), {"paused"}, states)
         self.assertEqual(service.request("POST", "/api/accounts/all/resume")[0], 200)
 
+    def test_account_pages(self):
+        service = self.service
+        _, whole = service.request("GET", "/api/accounts?lines=0")
+        self.assertFalse(whole["more"])
+        walked, after, more = [], 0, True
+        while more:
+            _, page = service.request("GET", f"/api/accounts?lines=0&after={after}&count=1")
+            self.assertEqual(len(page["accounts"]), 1, page)
+            after, more = page["accounts"][0]["uin"], page["more"]
+            walked.append(after)
+        self.assertEqual(walked, [a["uin"] for a in whole["accounts"]])
+        self.assertGreater(len(walked), 1)
+        _, past = service.request("GET", f"/api/accounts?after={walked[-1]}")
+        self.assertEqual((past["accounts"], past["more"], past["counts"]), ([], False, whole["counts"]))
+
     def test_log_pages(self):
         service = self.service
         service.wait_until(lambda: service.account(20260001)["log"]["last"] >= 10, 30, "ten log lines")
