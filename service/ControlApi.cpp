@@ -1,6 +1,7 @@
 #include "service/ControlApi.h"
 
 #include "config/AtomicFile.h"
+#include "history/HistoryExport.h"
 #include "history/HistoryStore.h"
 #include "service/AccountJson.h"
 #include "service/ControlToken.h"
@@ -76,16 +77,6 @@ uint64_t NumberParam(const httplib::Request& req, const char* name, uint64_t fal
     return std::strtoull(text.c_str(), nullptr, 10);
 }
 
-std::string LocalDay()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
-
 // The history's sums of today's rounds, of one account or (uin 0) of every
 // one; none when history.db cannot be read. A reader connection of its own:
 // WAL lets it read beside the writer.
@@ -95,7 +86,8 @@ std::vector<PeriodSum> TodaySums(uint32_t uin)
     std::string message;
     if (!store.Open(".", message))
         return {};
-    const std::string today = LocalDay();
+    // "YYYY-MM-DD" of "YYYY-MM-DD HH:MM:SS".
+    const std::string today = LocalTimeText(std::time(nullptr)).substr(0, 10);
     return uin == 0 ? store.DaySums(today) : store.Sums(uin, today, today, HistoryPeriod::Day);
 }
 

@@ -1,5 +1,7 @@
 #include "service/JournalLog.h"
 
+#include "history/HistoryExport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,16 +27,6 @@ bool StreamIsStdout()
     return fstat(fileno(stdout), &out) == 0 && out.st_dev == device && out.st_ino == inode;
 }
 
-std::string LocalStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 } // namespace
 
 bool ToJournal()
@@ -56,7 +48,7 @@ std::string Format(Priority priority, const std::string& text, const std::string
 
 void Line(Priority priority, const std::string& text)
 {
-    const std::string line = Format(priority, text, ToJournal() ? std::string() : LocalStamp());
+    const std::string line = Format(priority, text, ToJournal() ? std::string() : LocalTimeText(std::time(nullptr)));
     static std::mutex lock;
     std::lock_guard guard(lock);
     std::fwrite(line.data(), 1, line.size(), stdout);
