@@ -45,6 +45,16 @@ bool ParseDay(const std::string& text)
     return normal.tm_mday == day.tm_mday && normal.tm_mon == day.tm_mon;
 }
 
+// HOST:PORT (an IPv6 host in brackets), the port decimal up to 65535.
+bool ValidApiAddress(const std::string& text)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() || colon + 6 < text.size())
+        return false;
+    const std::string port = text.substr(colon + 1);
+    return port.find_first_not_of("0123456789") == std::string::npos && std::stoi(port) <= 65535;
+}
+
 // The words after `vendra history`.
 std::optional<Options> ParseHistory(int argc, const char* const* argv, std::string& error)
 {
@@ -114,7 +124,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             (name == "--headless" ? options.headless : options.save_password) = true;
             continue;
         }
-        if (name != "--uin" && name != "--speed") {
+        if (name == "--service") {
+            options.service = true;
+            continue;
+        }
+        if (name != "--uin" && name != "--speed" && name != "--api") {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -131,6 +145,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
             if (std::find(options.uins.begin(), options.uins.end(), uin) == options.uins.end())
                 options.uins.push_back(uin);
+        } else if (name == "--api") {
+            if (!ValidApiAddress(value)) {
+                error = "--api " + value + ": an address is HOST:PORT, the port from 0 to 65535";
+                return std::nullopt;
+            }
+            options.api = value;
         } else if (!ParseSpeed(value, options.speed)) {
             error = "--speed " + value + ": the clock speed is a number from 1 to 1000";
             return std::nullopt;
@@ -142,6 +162,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 std::string UsageText()
 {
     return R"(usage: vendra [--headless] [--uin N]... [--save-password] [--speed X]
+       vendra --service [--api HOST:PORT] [--speed X]
        vendra history [--uin N] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
                       [--per round|day] [--format csv|table]
        vendra --help
@@ -167,6 +188,15 @@ Options:
   --speed X   the clock runs X times faster than real time (1 to 1000);
               only with the embedded world (world="embedded").
   --help      this text.
+
+Service: `vendra --service` runs under systemd (see the README): no window,
+no prompt; it logs in and scans every account of config.xml that has a
+saved password and start_with_service="1", writes its lines to standard
+output for the journal, reads config.xml again on SIGHUP and ends every
+scan on SIGTERM. Its control API, metrics (/metrics) and dashboard (/)
+listen on --api (default 127.0.0.1:8750; port 0 takes a free one); every
+API request needs the token kept in control.token in the data folder,
+and the address taken is written to control.url.
 
 History: `vendra history` prints the rounds kept in history.db, without
 the window and without logging in: by default every account's rounds, all
@@ -195,6 +225,7 @@ world's files in the installation's share/kestrune/. The files:
   logs/<QQ number>/<date>.txt  each account's activity log
   history.db               what every round of every account earned
   captcha.bmp              a captcha to read, when a login asks for one
+  control.token, control.url  the service's API token and address
   vendra.lock              held while the program runs: a second program
                            for the same folder brings its window to the front
   password.key             the key of the saved passwords, always in

@@ -21,6 +21,10 @@ struct Options {
     double speed = 1.0;
     bool help = false;
     bool headless = false;
+    // vendra --service: the accounts marked to start with the service, under
+    // systemd, with the control API on `api` ("host:port").
+    bool service = false;
+    std::string api = "127.0.0.1:8750";
     // A password typed on the terminal is saved in config.xml.
     bool save_password = false;
     std::optional<HistoryRequest> history;

@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Terminal.h"
 #include "config/UserFolders.h"
+#include "service/ServiceMain.h"
 #include "ui/CVendraApp.h"
 
 #include <clocale>
@@ -58,6 +59,18 @@ std::vector<LoginOutcome> LogInGiven(const Options& options, const AccountContex
     return logins;
 }
 
+ServiceOptions ServiceOptionsOf(const Options& options)
+{
+    ServiceOptions service;
+    service.speed = options.speed;
+    const size_t colon = options.api.rfind(':');
+    service.api_host = options.api.substr(0, colon);
+    if (service.api_host.size() > 2 && service.api_host.front() == '[' && service.api_host.back() == ']')
+        service.api_host = service.api_host.substr(1, service.api_host.size() - 2);
+    service.api_port = std::stoi(options.api.substr(colon + 1));
+    return service;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +87,8 @@ int main(int argc, char** argv)
     }
     if (options->history)
         return RunHistory(*options->history, std::cout, std::cerr);
+    if (options->service)
+        return RunService(ServiceOptionsOf(*options));
     terminal::InstallStopHandler();
     if (options->headless)
         return RunHeadless(*options);

@@ -137,11 +137,20 @@ TaskScheduler::~TaskScheduler()
         thread.join();
 }
 
+TaskScheduler::Load TaskScheduler::CurrentLoad() const
+{
+    std::lock_guard lock(mutex_);
+    return {queue_.size(), late_runs_};
+}
+
 void TaskScheduler::Work()
 {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (!queue_.empty() && queue_.begin()->first <= clock_.SteadyMs()) {
+        const int64_t now = queue_.empty() ? 0 : clock_.SteadyMs();
+        if (!queue_.empty() && queue_.begin()->first <= now) {
+            if (now - queue_.begin()->first > kLateMs)
+                ++late_runs_;
             Strand& strand = *queue_.begin()->second;
             Dequeue(strand);
             strand.due_ = IClock::kNever;

@@ -68,6 +68,15 @@ public:
 
     IClock& Clock() const { return clock_; }
 
+    // A run that starts more than this after its due time is a late tick.
+    static constexpr int64_t kLateMs = 250;
+    struct Load {
+        size_t queued = 0;       // strands waiting for their due time now
+        uint64_t late_runs = 0;  // late ticks since the start
+    };
+    // Any thread.
+    Load CurrentLoad() const;
+
 private:
     class LeaderWait;
     using DueQueue = std::set<std::pair<int64_t, Strand*>>;
@@ -86,7 +95,7 @@ private:
     void ServeJobs();
 
     IClock& clock_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     // Followers wait here for the lead; the leader waits on leader_wake_.
     std::condition_variable idle_;
     std::condition_variable leader_wake_;
@@ -97,6 +106,7 @@ private:
     bool have_leader_ = false;
     int64_t leader_deadline_ = IClock::kNever;
     uint64_t wake_count_ = 0;
+    uint64_t late_runs_ = 0;
     int running_ = 0;
     // Jobs that hold a strand, queued or running: a test clock waits for them.
     int blocking_ = 0;

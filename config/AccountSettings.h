@@ -60,6 +60,9 @@ struct AccountSettings {
     int32_t boss_shop = 6;
     int32_t boss_first = 0;
     int32_t auto_boss_ext_award = 1;
+    // The service (vendra --service) logs the account in with its saved
+    // password and starts its scan when it starts or reloads config.xml.
+    int32_t start_with_service = 0;
 
     bool operator==(const AccountSettings&) const = default;
 };

@@ -103,6 +103,24 @@ std::string PeriodOf(HistoryPeriod per)
     return "day";
 }
 
+// Rows of uin, period, rounds and the counters in kRoundCounters' order.
+std::vector<PeriodSum> ReadSums(SqliteStatement& query)
+{
+    std::vector<PeriodSum> sums;
+    while (query.Step() == SQLITE_ROW) {
+        PeriodSum sum;
+        sum.uin = static_cast<uint32_t>(query.Int(0));
+        sum.period = query.Text(1);
+        sum.rounds = query.Int(2);
+        int index = 3;
+        for (const auto& column : kRoundCounters) {
+            sum.totals.*column.field = query.Int(index++);
+        }
+        sums.push_back(std::move(sum));
+    }
+    return sums;
+}
+
 } // namespace
 
 bool HistoryStore::Open(const std::string& folder, std::string& message)
@@ -267,26 +285,27 @@ std::vector<PeriodSum> HistoryStore::Sums(uint32_t uin, const std::string& fromD
                                           HistoryPeriod per) const
 {
     const std::string period = PeriodOf(per);
-    SqliteStatement query(db_, "SELECT " + period + " AS period, SUM(rounds), " + HistoryCounterList("SUM(", ")") +
+    SqliteStatement query(db_, "SELECT uin, " + period + " AS period, SUM(rounds), " +
+                                   HistoryCounterList("SUM(", ")") +
                                    " FROM daily WHERE uin = ? AND day >= ? AND day <= ?"
                                    " GROUP BY period ORDER BY period");
-    std::vector<PeriodSum> sums;
     if (!query.Valid()) {
-        return sums;
+        return {};
     }
     query.Bind(1, uin);
     query.Bind(2, fromDay);
     query.Bind(3, toDay);
-    while (query.Step() == SQLITE_ROW) {
-        PeriodSum sum;
-        sum.uin = uin;
-        sum.period = query.Text(0);
-        sum.rounds = query.Int(1);
-        int index = 2;
-        for (const auto& column : kRoundCounters) {
-            sum.totals.*column.field = query.Int(index++);
-        }
-        sums.push_back(std::move(sum));
+    return ReadSums(query);
+}
+
+std::vector<PeriodSum> HistoryStore::DaySums(const std::string& day) const
+{
+    SqliteStatement query(db_, "SELECT uin, day, rounds, " + HistoryCounterList() +
+                                   " FROM daily WHERE day = ? AND uin <> ? ORDER BY uin");
+    if (!query.Valid()) {
+        return {};
     }
-    return sums;
+    query.Bind(1, day);
+    query.Bind(2, kAllAccounts);
+    return ReadSums(query);
 }

@@ -54,6 +54,9 @@ public:
     // of `uin` or of all accounts together (0), oldest first.
     std::vector<PeriodSum> Sums(uint32_t uin, const std::string& fromDay, const std::string& toDay,
                                 HistoryPeriod per) const;
+    // Every account's sums of one local day ("YYYY-MM-DD"), by uin; the sums
+    // of all accounts together are not among them.
+    std::vector<PeriodSum> DaySums(const std::string& day) const;
 
 private:
     int OpenFile(const std::string& folder, const std::string& path, std::string& message);

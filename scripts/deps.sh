@@ -16,6 +16,7 @@ PACKAGES=(
   nginx-light minisign python3 python3-aiosmtpd openssl
   dbus-daemon python3-dbus python3-gi notification-daemon trayer
   librsvg2-bin desktop-file-utils appstream lintian x11-utils
+  libsystemd-dev systemd prometheus chromium chromium-driver python3-selenium
 )
 
 missing=()

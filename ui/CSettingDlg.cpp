@@ -4,6 +4,7 @@
 #include "ui/Prompts.h"
 
 #include "config/CGameConfig.h"
+#include "config/SettingChecks.h"
 #include "model/DisplayNames.h"
 
 #include <QCheckBox>
@@ -89,11 +90,11 @@ CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent, std
     FrameDialog(*this, DialogSizing::Fixed);
 }
 
-QLineEdit* CSettingDlg::AddEdit(int32_t AccountSettings::*field, int low, int high)
+QLineEdit* CSettingDlg::AddEdit(int32_t AccountSettings::*field)
 {
     auto* edit = new QLineEdit;
     edit->setFixedWidth(60);
-    edits_.push_back({field, edit, low, high});
+    edits_.push_back({field, edit});
     return edit;
 }
 
@@ -123,7 +124,7 @@ QWidget* CSettingDlg::BuildAutomation()
                             AddEdit(&S::buy_goods_less_then), Label("时，购买最高盈利商品"),
                             AddEdit(&S::buy_goods_num), Label("份")}));
     layout->addLayout(Line({AddBox(&S::check_auto_add_goods, "自动添加货物"), Label("当货架货物不足容量"),
-                            AddEdit(&S::less_percent, 0, 100), Label("%时，自动补货物")}));
+                            AddEdit(&S::less_percent), Label("%时，自动补货物")}));
     QCheckBox* levelUp = AddBox(&S::check_auto_shelf_levelup, "自动升级货架");
     layout->addLayout(Line({levelUp, Label("升级范围："), AddEdit(&S::shelf_level_low), Label("级到"),
                             AddEdit(&S::shelf_level_high), Label("级")}));
@@ -145,7 +146,7 @@ QWidget* CSettingDlg::BuildScanAndTycoons(const std::vector<uint32_t>& loggedIn)
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     auto* scan = new QGroupBox(Text("扫描设置"));
-    scan->setLayout(Line({Label("每轮扫描间隔："), AddEdit(&S::rescan_interval, 0, 99999), Label("分钟")}));
+    scan->setLayout(Line({Label("每轮扫描间隔："), AddEdit(&S::rescan_interval), Label("分钟")}));
     layout->addWidget(scan);
     QCheckBox* boss = AddBox(&S::check_auto_boss, "自动迎接大亨");
     layout->addWidget(boss);
@@ -292,20 +293,16 @@ void CSettingDlg::FollowBoxes()
 bool CSettingDlg::ReadValues(AccountSettings& read)
 {
     for (const EditControl& control : edits_) {
-        bool integer = false;
-        const qlonglong value = control.edit->text().trimmed().toLongLong(&integer);
-        QString complaint;
-        if (!integer || value < INT32_MIN || value > INT32_MAX)
-            complaint = Text("请输入一个整数。");
-        else if (value < control.low || value > control.high)
-            complaint = Text("请输入一个在 %1 和 %2 之间的整数。").arg(control.low).arg(control.high);
-        if (!complaint.isEmpty()) {
-            Prompts::Warn(this, Text(Prompts::kTitle), complaint);
+        int32_t value = 0;
+        const std::string complaint =
+            CheckSettingText(control.edit->text().toStdString(), BoundsOf(control.field), value);
+        if (!complaint.empty()) {
+            Prompts::Warn(this, Text(Prompts::kTitle), QString::fromStdString(complaint));
             control.edit->setFocus();
             control.edit->selectAll();
             return false;
         }
-        read.*control.field = static_cast<int32_t>(value);
+        read.*control.field = value;
     }
     for (const ListControl& control : lists_)
         read.*control.field = control.list->currentIndex();

@@ -54,8 +54,6 @@ private:
     struct EditControl {
         int32_t AccountSettings::*field;
         QLineEdit* edit;
-        int low;
-        int high;
     };
     struct ListControl {
         int32_t AccountSettings::*field;
@@ -74,7 +72,7 @@ private:
     // What the dialog shows, from one record into another; the rest of the
     // record (its number, the values set elsewhere) stays.
     void CopyShownValues(const AccountSettings& from, AccountSettings& to) const;
-    QLineEdit* AddEdit(int32_t AccountSettings::*field, int low = INT32_MIN, int high = INT32_MAX);
+    QLineEdit* AddEdit(int32_t AccountSettings::*field);
     QCheckBox* AddBox(int32_t AccountSettings::*field, const char* text);
     QComboBox* AddList(int32_t AccountSettings::*field, const QStringList& entries);
     void ShowValues();

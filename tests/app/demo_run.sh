@@ -22,7 +22,10 @@ install_data "$work"
 cd "$work"
 export XDG_CONFIG_HOME="$work/config-home"
 
-"$bin/vendra" --headless --help | grep -q -- "--uin N" && "$bin/vendra" --help | grep -q -- "--save-password" ||
+# The texts are taken whole first: grep -q would end the pipe before the
+# program has written the rest.
+help_headless=$("$bin/vendra" --headless --help) && help=$("$bin/vendra" --help) &&
+  grep -q -- "--uin N" <<< "$help_headless" && grep -q -- "--save-password" <<< "$help" ||
   { echo "--help does not explain --uin and --save-password"; exit 1; }
 for args in "--uin 10000" "--uin 4294967296" "--uin 12x45" "--speed 0.5" "--speed 1001" "--bogus"; do
   status=0

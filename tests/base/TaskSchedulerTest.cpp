@@ -80,6 +80,22 @@ TEST(TaskScheduler, ManyStrandsRunSeriallyAtTheirTimesOnAFewThreads)
         // The clock jumps from one due time to the next: each run is on time.
         EXPECT_EQ(t->times.back() - t->times.front(), 19 * t->period);
     }
+    EXPECT_EQ(scheduler.CurrentLoad().late_runs, 0u);
+}
+
+TEST(TaskScheduler, ARunLongAfterItsDueTimeIsCountedLate)
+{
+    ManualClock clock(1'000'000);
+    TaskScheduler scheduler(clock, 2);
+    std::atomic<int> runs{0};
+    TaskScheduler::Strand strand(scheduler, [&] { ++runs; });
+    strand.RunAt(clock.SteadyMs() + 500);
+    ASSERT_TRUE(PollUntil([&] { return runs == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(scheduler.CurrentLoad().late_runs, 0u);
+    strand.RunAt(clock.SteadyMs() - TaskScheduler::kLateMs - 1);
+    ASSERT_TRUE(PollUntil([&] { return runs == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(scheduler.CurrentLoad().late_runs, 1u);
+    EXPECT_EQ(scheduler.CurrentLoad().queued, 0u);
 }
 
 // Due times are monotonic: a wall set back by a day must not hold the

@@ -59,6 +59,14 @@ TEST(HistoryStore, RecordsReadBackAsWrittenAndAddUpPerDay)
     EXPECT_EQ(days[0].rounds, 1);
     EXPECT_EQ(days[0].totals, Totals({first[0]}));
     EXPECT_EQ(days[1].totals, Totals({second[0], second[1]}));
+    // One day of every account, without the row of all accounts together.
+    const auto today_sums = store.DaySums(LocalDay(today));
+    ASSERT_EQ(today_sums.size(), 2u);
+    EXPECT_EQ(today_sums[0].uin, 10001u);
+    EXPECT_EQ(today_sums[0].rounds, 2);
+    EXPECT_EQ(today_sums[0].totals, Totals({second[0], second[1]}));
+    EXPECT_EQ(today_sums[1].uin, 10002u);
+    EXPECT_EQ(today_sums[1].totals, Totals({second[2]}));
 
     // All accounts together, over both days as one month or week (or two, when
     // yesterday was a Sunday or the last of a month).

@@ -78,6 +78,10 @@ std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, const CV
         dialog.UinBox()->setFocus();
         dialog.UinBox()->lineEdit()->clear();
         QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
+        // A settings dialog that came and went while the number was typed
+        // leaves no window active; the person clicks back into the login.
+        if (!QTest::qWaitFor(ready, 10000))
+            return std::nullopt;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         if (!QTest::qWaitFor(ready, 10000))
             return std::nullopt;

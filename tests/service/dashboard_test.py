@@ -1,0 +1,101 @@
+"""The dashboard as a person meets it: headless Chromium (Debian's chromium
+and chromium-driver, through python3-selenium) opens the page of a real
+`vendra --service`, sees its three accounts, and a click on one account's
+stop button stops that account, as the API then says. A screenshot goes to
+the artefacts folder. Arguments: the program's folder, the source folder,
+cmake, the artefacts folder."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service as DriverService
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as EC
+from selenium.webdriver.support.ui import WebDriverWait
+
+from service_support import Service
+
+BIN, SRC, CMAKE, ARTEFACTS = sys.argv[1:5]
+UINS = (20260001, 20260002, 20260003)
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--window-size=1280,900", f"--user-data-dir={profile}", "--lang=zh-CN"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=DriverService("/usr/bin/chromedriver"), options=options)
+
+
+class DashboardTest(unittest.TestCase):
+    def setUp(self):
+        self.service = Service(BIN, SRC, CMAKE, {uin: {"start_with_service": 1} for uin in UINS})
+        self.addCleanup(self.service.close)
+        self.service.wait_until(lambda: all(self.service.account(u)["state"] == "scanning" for u in UINS), 60,
+                                "three accounts scanning")
+        self.profile = tempfile.TemporaryDirectory(prefix="vendra-chromium-")
+        self.addCleanup(self.profile.cleanup)
+        self.browser = start_browser(self.profile.name)
+        self.addCleanup(self.browser.quit)
+        self.wait = WebDriverWait(self.browser, 30)
+
+    def row(self, uin):
+        return self.browser.find_element(By.CSS_SELECTOR, f'#accounts tbody tr[data-uin="{uin}"]')
+
+    def test_shows_the_accounts_and_stops_one(self):
+        browser = self.browser
+        browser.get(f"http://127.0.0.1:{self.service.port}/")
+        self.wait.until(EC.visibility_of_element_located((By.ID, "token")))
+        self.assertFalse(browser.find_element(By.ID, "dashboard").is_displayed(), "shown without a token")
+        browser.find_element(By.ID, "token").send_keys(self.service.token)
+        browser.find_element(By.CSS_SELECTOR, "#token-entry button").click()
+
+        self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")) == 3)
+        uins = [int(r.get_attribute("data-uin")) for r in browser.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")]
+        self.assertEqual(uins, list(UINS))
+        self.assertEqual(self.row(20260002).find_element(By.CSS_SELECTOR, ".state").text, "扫描中")
+        self.assertNotIn(self.service.token, browser.current_url)
+
+        self.row(20260002).find_element(By.CSS_SELECTOR, 'button[data-command="stop"]').click()
+        self.service.wait_until(lambda: self.service.account(20260002)["state"] == "stopped", 10,
+                                "the click stopped 20260002")
+        self.wait.until(lambda b: self.row(20260002).get_attribute("data-state") == "stopped")
+        self.assertEqual(self.row(20260002).find_element(By.CSS_SELECTOR, ".state").text, "已停止")
+        for uin in (20260001, 20260003):
+            self.assertEqual(self.service.account(uin)["state"], "scanning", uin)
+
+        # The stop ended 20260002's round: once history.db has it, today's
+        # gains in its row are the history's.
+        self.service.wait_until(lambda: self.service.account(20260002)["today"]["gold"] > 0, 20,
+                                "20260002's round in today's history")
+        today = self.service.account(20260002)["today"]
+        self.wait.until(lambda b: [c.text for c in self.row(20260002).find_elements(By.CSS_SELECTOR, ".today")]
+                        == [str(today[gain]) for gain in ("gold", "exp", "praise")])
+
+        # The account's log, under its row.
+        self.row(20260001).click()
+        self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li")) > 3)
+        self.assertIn("获取登录信息成功", browser.find_element(By.ID, "log").text)
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard.png"))
+
+    def test_the_captcha_account_shows_its_picture(self):
+        browser = self.browser
+        browser.get(f"http://127.0.0.1:{self.service.port}/#token={self.service.token}")
+        self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")) == 3)
+        browser.find_element(By.ID, "login-uin").send_keys("20260004")
+        browser.find_element(By.ID, "login-password").send_keys("demo0004")
+        browser.find_element(By.ID, "login-button").click()
+        self.wait.until(EC.visibility_of_element_located((By.ID, "captcha-image")))
+        self.wait.until(lambda b: b.execute_script("return document.getElementById('captcha-image').naturalWidth") > 0)
+        self.assertEqual(browser.find_element(By.ID, "login-message").text, "请输入验证码")
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard-login.png"))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
