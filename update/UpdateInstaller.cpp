@@ -179,8 +179,9 @@ UpdateInstaller::UpdateInstaller(std::string programDir, FileOps& ops) : dir_(st
 
 bool UpdateInstaller::IsUsersOwn(std::string_view topName)
 {
-    static constexpr std::array<std::string_view, 6> kOwn{"config.xml", "logs",        "history.db",
-                                                          "password.key", "vendra.lock", "vendra.socket"};
+    static constexpr std::array<std::string_view, 10> kOwn{
+        "config.xml",  "logs",          "history.db",    "history.db-wal", "history.db-shm",
+        "password.key", "vendra.lock", "vendra.socket", "control.token",  "control.url"};
     return topName.starts_with(".vendra-update-") ||
            std::find(kOwn.begin(), kOwn.end(), topName) != kOwn.end();
 }

@@ -35,6 +35,7 @@ protected:
         WriteFile(program + "/bin/vendra", "old program");
         WriteFile(program + "/config.xml", "the user's config");
         WriteFile(program + "/history.db", "the user's rounds");
+        WriteFile(program + "/control.token", "the service's token");
         WriteFile(program + "/logs/20260001/2026-12-14.txt", "the user's log");
     }
 
@@ -78,6 +79,7 @@ TEST_F(InstallerTest, OnlyTheNormalTreeIsWritten)
         "file:../x=escaped", "file:/abs=absolute", "file:C:x=drive", "link:link=/etc/passwd",
         "file:a\\b=backslash", "file:xml/./y=dot", "file:config.xml=replaced config",
         "file:logs/20260001/2026-12-14.txt=replaced log", "file:history.db=replaced rounds",
+        "file:control.token=replaced token",
     });
     std::string reason;
     ASSERT_EQ(Install(archive, reason), 0) << reason;
@@ -89,10 +91,11 @@ TEST_F(InstallerTest, OnlyTheNormalTreeIsWritten)
     EXPECT_EQ(ReadFile(program + "/config.xml"), "the user's config");
     EXPECT_EQ(ReadFile(program + "/logs/20260001/2026-12-14.txt"), "the user's log");
     EXPECT_EQ(ReadFile(program + "/history.db"), "the user's rounds");
+    EXPECT_EQ(ReadFile(program + "/control.token"), "the service's token");
     EXPECT_EQ(scratch.Names(), std::set<std::string>{"program"});
-    EXPECT_EQ(Names(program), (std::set<std::string>{"bin", "config.xml", "docs", "history.db", "logs", "xml"}));
+    EXPECT_EQ(Names(program), (std::set<std::string>{"bin", "config.xml", "control.token", "docs", "history.db", "logs", "xml"}));
     EXPECT_EQ(Names(program + "/xml"), std::set<std::string>{"items.xml"});
-    EXPECT_EQ(skipped.size(), 9u);
+    EXPECT_EQ(skipped.size(), 10u);
 }
 
 TEST_F(InstallerTest, NamesThroughALinkInTheFolderAreLeftOut)
