@@ -1,6 +1,7 @@
 #include "ui/AccountCommands.h"
 
 #include "logic/CAccountRunner.h"
+#include "ui/CStatisticsDlg.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -46,6 +47,19 @@ std::vector<CVendraWrapDlg*> AllPanels(const AccountRegistry& registry)
     for (const auto& [uin, panel] : registry.Panels())
         panels.push_back(panel.get());
     return panels;
+}
+
+void OpenStatistics(const AccountRegistry& registry, const std::string& folder, QWidget* parent)
+{
+    std::vector<uint32_t> uins;
+    for (const auto& [uin, panel] : registry.Panels())
+        if (uin > AccountRegistry::kMaxNonAccount)
+            uins.push_back(uin);
+    const CVendraWrapDlg* shown = registry.Shown();
+    const uint32_t uin = shown != nullptr && shown->Uin() > AccountRegistry::kMaxNonAccount ? shown->Uin() : 0;
+    auto* dialog = new CStatisticsDlg(folder, uins, uin, QDate::currentDate(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 ScanCounts CountScans(const AccountRegistry& registry)

@@ -12,6 +12,7 @@ int RunLoginDialogTest(int argc, char** argv);
 int RunSettingsDialogTest(int argc, char** argv);
 int RunGameWindowTest(int argc, char** argv);
 int RunDispatcherTest(int argc, char** argv);
+int RunStatisticsDialogTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -26,5 +27,6 @@ int main(int argc, char** argv)
     // ended program has quit yet.
     const int update = RunUpdateRulesTest(argc, argv);
     return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
-           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv) | RunDispatcherTest(argc, argv);
+           RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv) | RunDispatcherTest(argc, argv) |
+           RunStatisticsDialogTest(argc, argv);
 }
