@@ -3,6 +3,7 @@
 #include "logic/CAccountRunner.h"
 #include "ui/CStatisticsDlg.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -49,7 +50,7 @@ std::vector<CVendraWrapDlg*> AllPanels(const AccountRegistry& registry)
     return panels;
 }
 
-void OpenStatistics(const AccountRegistry& registry, const std::string& folder, QWidget* parent)
+void OpenStatistics(const AccountRegistry& registry, const AccountContext& context, QWidget* parent)
 {
     std::vector<uint32_t> uins;
     for (const auto& [uin, panel] : registry.Panels())
@@ -57,7 +58,9 @@ void OpenStatistics(const AccountRegistry& registry, const std::string& folder, 
             uins.push_back(uin);
     const CVendraWrapDlg* shown = registry.Shown();
     const uint32_t uin = shown != nullptr && shown->Uin() > AccountRegistry::kMaxNonAccount ? shown->Uin() : 0;
-    auto* dialog = new CStatisticsDlg(folder, uins, uin, QDate::currentDate(), parent);
+    // The rounds are stamped by the program's clock, which may run fast.
+    const QDate today = QDateTime::fromSecsSinceEpoch(context.clock->NowSeconds()).date();
+    auto* dialog = new CStatisticsDlg(context.work_dir, uins, uin, today, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -9,8 +9,8 @@
 #include <QString>
 
 class QWidget;
+struct AccountContext;
 
-#include <string>
 #include <vector>
 
 enum class ScanCommand { Start, Pause, Stop };
@@ -22,9 +22,10 @@ void ApplyScanCommand(CVendraWrapDlg& panel, ScanCommand command);
 void ApplyScanCommand(const std::vector<CVendraWrapDlg*>& panels, ScanCommand command);
 std::vector<CVendraWrapDlg*> AllPanels(const AccountRegistry& registry);
 
-// "收益统计" of the accounts logged in, from history.db in folder, opened
-// on the shown account (all accounts when none is shown); closes by itself.
-void OpenStatistics(const AccountRegistry& registry, const std::string& folder, QWidget* parent);
+// "收益统计" of the accounts logged in, from history.db in the work folder,
+// opened on the shown account (all accounts when none is shown) and the
+// days up to the program clock's today; closes by itself.
+void OpenStatistics(const AccountRegistry& registry, const AccountContext& context, QWidget* parent);
 
 struct ScanCounts {
     int scanning = 0;

@@ -23,6 +23,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -226,10 +227,15 @@ void CStatisticsDlg::ShowCharts()
             chart.removeAxis(axis);
         QAbstractBarSeries* series = spec.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                                                   : new QBarSeries;
+        // The top of the scale: the highest bar, or the highest stack.
+        std::vector<qreal> heights(sums_.size());
         for (const Measure& measure : spec.measures) {
             auto* set = new QBarSet(Text(measure.name));
-            for (const PeriodSum& sum : sums_)
-                *set << static_cast<qreal>(measure.of(sum.totals));
+            for (size_t p = 0; p < sums_.size(); ++p) {
+                const auto value = static_cast<qreal>(measure.of(sums_[p].totals));
+                *set << value;
+                heights[p] = spec.stacked ? heights[p] + value : std::max(heights[p], value);
+            }
             series->append(set);
         }
         chart.addSeries(series);
@@ -241,6 +247,8 @@ void CStatisticsDlg::ShowCharts()
         chart.addAxis(y, Qt::AlignLeft);
         series->attachAxis(x);
         series->attachAxis(y);
+        const qreal top = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+        y->setRange(0, top > 0 ? top : 1);
         y->applyNiceNumbers();
     }
 }

@@ -110,7 +110,7 @@ void CVendraDlg::BuildMenu()
     connect(all->addAction(Text("全部停止")), &QAction::triggered, this,
             [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
     connect(menuBar()->addAction(Text("收益统计(&T)")), &QAction::triggered, this,
-            [this] { OpenStatistics(registry_, context_.work_dir, this); });
+            [this] { OpenStatistics(registry_, context_, this); });
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
     connect(about, &QAction::triggered, this, &CVendraDlg::ShowAbout);
 }
@@ -400,7 +400,7 @@ void CVendraDlg::ShowAccountMenu(const QPoint& at)
     connect(menu.addAction(Text("打开游戏")), &QAction::triggered, this,
             [this] { OpenGameWindow(GamePlatform::Qzone); });
     connect(menu.addAction(Text("收益统计")), &QAction::triggered, this,
-            [this] { OpenStatistics(registry_, context_.work_dir, this); });
+            [this] { OpenStatistics(registry_, context_, this); });
     menu.addSeparator();
     connect(menu.addAction(Text("注销号码")), &QAction::triggered, this, [this] {
         std::vector<uint32_t> uins;

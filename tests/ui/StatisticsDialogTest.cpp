@@ -6,6 +6,7 @@
 #include "tests/history/HistoryFixtures.h"
 #include "tests/support/TempDir.h"
 #include "ui/CStatisticsDlg.h"
+#include "ui/HistoryTip.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -132,6 +133,23 @@ private slots:
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(dialog.Table().rowCount(), 1);
         QCOMPARE(dialog.Table().data(dialog.Table().index(0, 0), Qt::DisplayRole).toString(), QString::number(kB));
+    }
+
+    void thePanelsTipSumsTodayAndThisWeek()
+    {
+        const TipSums sums = LoadTipSums(dir_.Path(), kA, today_);
+        QVERIFY(sums.today);
+        QCOMPARE(sums.today->rounds, 2);
+        QCOMPARE(sums.today->totals.GoldGained(), written_[2].GoldGained() + written_[3].GoldGained());
+        // Yesterday counts in the week unless today is a Monday; 8 days ago never.
+        QVERIFY(sums.week);
+        QCOMPARE(sums.week->rounds, today_.dayOfWeek() == 1 ? 2 : 3);
+        const QStringList lines = TipText(sums).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QString::fromUtf8("今日：金币 %1，").arg(sums.today->totals.GoldGained())));
+        QVERIFY(lines[1].endsWith(QString::fromUtf8("%1 轮").arg(sums.week->rounds)));
+        QCOMPARE(TipText(LoadTipSums(dir_.Path(), kB + 1, today_)),
+                 QString::fromUtf8("今日：还没有记录\n本周：还没有记录"));
     }
 
     void aHistoryThatCannotBeReadIsSaid()
