@@ -61,6 +61,7 @@ public:
         sqlite3_clear_bindings(stmt_);
     }
     // Columns count from 0, as in SQLite.
+    int Columns() const { return sqlite3_column_count(stmt_); }
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const
     {

@@ -216,9 +216,14 @@ void CStatisticsDlg::Show(StatisticsData data)
 
 void CStatisticsDlg::ShowCharts()
 {
+    // Days and weeks without their year, which the date fields above show:
+    // a bar's label has room for "MM-dd" only.
+    const bool byMonth = Query().per == HistoryPeriod::Month;
     QStringList periods;
-    for (const PeriodSum& sum : sums_)
-        periods << QString::fromStdString(sum.period);
+    for (const PeriodSum& sum : sums_) {
+        const QString period = QString::fromStdString(sum.period);
+        periods << (byMonth ? period : period.mid(5));
+    }
     for (size_t i = 0; i < Specs().size(); ++i) {
         const ChartSpec& spec = Specs()[i];
         QChart& chart = *charts_[i];
