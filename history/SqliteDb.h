@@ -57,6 +57,9 @@ public:
     // Ready for the next Bind and Step with the same statement.
     void Reset()
     {
+        if (stmt_ == nullptr) {
+            return; // SQLite takes no null statement here
+        }
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }

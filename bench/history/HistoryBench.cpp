@@ -117,10 +117,11 @@ SqliteDb& FixtureSchema2()
         SqliteDb opened;
         open(opened);
         // Copied in one transaction: all the rounds, or none.
-        SqliteStatement count(opened, "SELECT COUNT(*) FROM rounds");
-        const bool built = count.Valid() && count.Step() == SQLITE_ROW &&
-                           count.Int(0) == int64_t {kAccounts} * kDays * kRoundsPerDay;
-        count.Reset();
+        const bool built = [&] {
+            SqliteStatement count(opened, "SELECT COUNT(*) FROM rounds");
+            return count.Valid() && count.Step() == SQLITE_ROW &&
+                   count.Int(0) == int64_t {kAccounts} * kDays * kRoundsPerDay;
+        }();
         if (!built) {
             opened.Close();
             std::filesystem::remove_all(folder);

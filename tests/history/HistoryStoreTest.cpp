@@ -203,3 +203,20 @@ TEST(HistoryStore, AFileItCannotUseIsMovedAsideNeverDeleted)
 }
 
 } // namespace
+
+namespace {
+
+// A statement that could not be prepared (a table an older file lacks) is
+// stepped and reset like any other, without a crash.
+TEST(SqliteStatement, OneThatCouldNotBePreparedStepsToAnErrorAndResets)
+{
+    TempDir dir;
+    SqliteDb db;
+    ASSERT_EQ(db.Open(dir.File("x.db"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
+    SqliteStatement missing(db, "SELECT COUNT(*) FROM nowhere");
+    EXPECT_FALSE(missing.Valid());
+    EXPECT_NE(missing.Step(), SQLITE_ROW);
+    missing.Reset();
+}
+
+} // namespace
