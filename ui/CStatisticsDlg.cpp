@@ -47,15 +47,15 @@ struct Measure {
     std::function<int64_t(const RoundRecord&)> of;
 };
 
-struct ChartSpec {
+struct ChartKind {
     const char* title;
     bool stacked;
     std::vector<Measure> measures;
 };
 
-const std::vector<ChartSpec>& Specs()
+const std::vector<ChartKind>& Kinds()
 {
-    static const std::vector<ChartSpec> specs{
+    static const std::vector<ChartKind> kinds{
         {"金币", false,
          {{"获得", [](const RoundRecord& r) { return r.GoldGained(); }},
           {"花费", [](const RoundRecord& r) { return r.goldSpentGoods + r.goldSpentUpgrades; }}}},
@@ -66,7 +66,7 @@ const std::vector<ChartSpec>& Specs()
          {{"完美", [](const RoundRecord& r) { return r.welcomesPerfect; }},
           {"不完美", [](const RoundRecord& r) { return r.welcomesImperfect; }}}},
     };
-    return specs;
+    return kinds;
 }
 
 } // namespace
@@ -155,9 +155,9 @@ CStatisticsDlg::CStatisticsDlg(std::string folder, const std::vector<uint32_t>& 
     controls->addWidget(export_);
 
     auto* charts = new QGridLayout;
-    for (size_t i = 0; i < Specs().size(); ++i) {
+    for (size_t i = 0; i < Kinds().size(); ++i) {
         charts_[i] = new QChart;
-        charts_[i]->setTitle(Text(Specs()[i].title));
+        charts_[i]->setTitle(Text(Kinds()[i].title));
         charts_[i]->legend()->setAlignment(Qt::AlignBottom);
         auto* view = new QChartView(charts_[i]);
         view->setRenderHint(QPainter::Antialiasing);
@@ -224,22 +224,22 @@ void CStatisticsDlg::ShowCharts()
         const QString period = QString::fromStdString(sum.period);
         periods << (byMonth ? period : period.mid(5));
     }
-    for (size_t i = 0; i < Specs().size(); ++i) {
-        const ChartSpec& spec = Specs()[i];
+    for (size_t i = 0; i < Kinds().size(); ++i) {
+        const ChartKind& kind = Kinds()[i];
         QChart& chart = *charts_[i];
         chart.removeAllSeries();
         for (QAbstractAxis* axis : chart.axes())
             chart.removeAxis(axis);
-        QAbstractBarSeries* series = spec.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+        QAbstractBarSeries* series = kind.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                                                   : new QBarSeries;
         // The top of the scale: the highest bar, or the highest stack.
         std::vector<qreal> heights(sums_.size());
-        for (const Measure& measure : spec.measures) {
+        for (const Measure& measure : kind.measures) {
             auto* set = new QBarSet(Text(measure.name));
             for (size_t p = 0; p < sums_.size(); ++p) {
                 const auto value = static_cast<qreal>(measure.of(sums_[p].totals));
                 *set << value;
-                heights[p] = spec.stacked ? heights[p] + value : std::max(heights[p], value);
+                heights[p] = kind.stacked ? heights[p] + value : std::max(heights[p], value);
             }
             series->append(set);
         }
