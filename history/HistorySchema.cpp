@@ -5,6 +5,7 @@
 
 #include "history/HistorySchema.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -150,11 +151,11 @@ const std::string& HistorySchemaV1()
     return sql;
 }
 
-int MigrateHistory(SqliteDb& db, int from)
+int MigrateHistory(SqliteDb& db, int from, int to)
 {
     // steps[v] brings a file of version v to v + 1; 0 is an empty file.
     static const std::array<const char*, kHistorySchemaVersion> steps{kSchemaV1, kMigrateTo2, kMigrateTo3};
-    for (int version = from; version < kHistorySchemaVersion; ++version) {
+    for (int version = from; version < std::min(to, kHistorySchemaVersion); ++version) {
         const std::string step = std::string("BEGIN IMMEDIATE;") + steps[version] +
                                  "PRAGMA user_version = " + std::to_string(version + 1) + ";COMMIT;";
         if (int rc = db.Exec(step.c_str()); rc != SQLITE_OK) {

@@ -13,10 +13,11 @@ inline constexpr int kHistorySchemaVersion = 3;
 // can be tried on a file made by them.
 const std::string& HistorySchemaV1();
 
-// Brings a database of schema `from` (0: a new, empty file) to the current
-// one, a transaction per step. SQLITE_OK or the error of the failed step,
-// which leaves the file at the version before it.
-int MigrateHistory(SqliteDb& db, int from);
+// Brings a database of schema `from` (0: a new, empty file) to `to`, the
+// current one unless a test or benchmark wants a file as an older program
+// left it, a transaction per step. SQLITE_OK or the error of the failed
+// step, which leaves the file at the version before it.
+int MigrateHistory(SqliteDb& db, int from, int to = kHistorySchemaVersion);
 
 // The counters' column names "a, b, c", each written as <before>name<after>
 // ("SUM(a), SUM(b)").

@@ -57,10 +57,14 @@ public:
     // Ready for the next Bind and Step with the same statement.
     void Reset()
     {
+        if (stmt_ == nullptr) {
+            return; // SQLite takes no null statement here
+        }
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
     // Columns count from 0, as in SQLite.
+    int Columns() const { return sqlite3_column_count(stmt_); }
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const
     {

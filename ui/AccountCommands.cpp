@@ -1,7 +1,9 @@
 #include "ui/AccountCommands.h"
 
 #include "logic/CAccountRunner.h"
+#include "ui/CStatisticsDlg.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -46,6 +48,21 @@ std::vector<CVendraWrapDlg*> AllPanels(const AccountRegistry& registry)
     for (const auto& [uin, panel] : registry.Panels())
         panels.push_back(panel.get());
     return panels;
+}
+
+void OpenStatistics(const AccountRegistry& registry, const AccountContext& context, QWidget* parent)
+{
+    std::vector<uint32_t> uins;
+    for (const auto& [uin, panel] : registry.Panels())
+        if (uin > AccountRegistry::kMaxNonAccount)
+            uins.push_back(uin);
+    const CVendraWrapDlg* shown = registry.Shown();
+    const uint32_t uin = shown != nullptr && shown->Uin() > AccountRegistry::kMaxNonAccount ? shown->Uin() : 0;
+    // The rounds are stamped by the program's clock, which may run fast.
+    const QDate today = QDateTime::fromSecsSinceEpoch(context.clock->NowSeconds()).date();
+    auto* dialog = new CStatisticsDlg(context.work_dir, uins, uin, today, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 ScanCounts CountScans(const AccountRegistry& registry)

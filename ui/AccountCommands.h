@@ -8,6 +8,9 @@
 #include <QIcon>
 #include <QString>
 
+class QWidget;
+struct AccountContext;
+
 #include <vector>
 
 enum class ScanCommand { Start, Pause, Stop };
@@ -18,6 +21,11 @@ enum class ScanCommand { Start, Pause, Stop };
 void ApplyScanCommand(CVendraWrapDlg& panel, ScanCommand command);
 void ApplyScanCommand(const std::vector<CVendraWrapDlg*>& panels, ScanCommand command);
 std::vector<CVendraWrapDlg*> AllPanels(const AccountRegistry& registry);
+
+// "收益统计" of the accounts logged in, from history.db in the work folder,
+// opened on the shown account (all accounts when none is shown) and the
+// days up to the program clock's today; closes by itself.
+void OpenStatistics(const AccountRegistry& registry, const AccountContext& context, QWidget* parent);
 
 struct ScanCounts {
     int scanning = 0;

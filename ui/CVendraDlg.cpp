@@ -113,6 +113,8 @@ void CVendraDlg::BuildMenu()
             [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Pause); });
     connect(all->addAction(Text("全部停止")), &QAction::triggered, this,
             [this] { ApplyScanCommand(AllPanels(registry_), ScanCommand::Stop); });
+    connect(menuBar()->addAction(Text("收益统计(&T)")), &QAction::triggered, this,
+            [this] { OpenStatistics(registry_, context_, this); });
     QAction* about = menuBar()->addAction(Text("关于 Vendra(&A)..."));
     connect(about, &QAction::triggered, this, &CVendraDlg::ShowAbout);
 }
@@ -426,6 +428,8 @@ void CVendraDlg::ShowAccountMenu(const QPoint& at)
     connect(menu.addAction(Text("设置")), &QAction::triggered, this, &CVendraDlg::OpenSettings);
     connect(menu.addAction(Text("打开游戏")), &QAction::triggered, this,
             [this] { OpenGameWindow(GamePlatform::Qzone); });
+    connect(menu.addAction(Text("收益统计")), &QAction::triggered, this,
+            [this] { OpenStatistics(registry_, context_, this); });
     menu.addSeparator();
     connect(menu.addAction(Text("注销号码")), &QAction::triggered, this, [this] {
         std::vector<uint32_t> uins;

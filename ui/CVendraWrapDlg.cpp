@@ -7,6 +7,7 @@
 #include "ui/CTabSheet.h"
 #include "ui/CUserListDlg.h"
 #include "ui/CVendraUserDlg.h"
+#include "ui/HistoryTip.h"
 #include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/UiDispatcher.h"
@@ -54,7 +55,9 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_, 3);
     layout->addWidget(BuildButtons());
-    layout->addWidget(BuildStats());
+    QWidget* stats = BuildStats();
+    new HistoryTip(*stats, context.work_dir, *context.clock, uin);
+    layout->addWidget(stats);
     layout->addWidget(BuildLog(), 2);
     connect(&dispatcher, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
 

@@ -89,3 +89,12 @@ void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs)
     if (runs.size() >= 2)
         PrintRatio(out, runs.front(), runs.back());
 }
+
+void PrintHistoryCost(std::ostream& out, const ScanFigures& without, const ScanFigures& with)
+{
+    const double base = without.CpuPerAccountHour();
+    out << std::fixed << std::setprecision(3) << "history at " << with.accounts
+        << " accounts: CPU per account-hour " << with.CpuPerAccountHour() << " with, " << base << " without: "
+        << (base > 0 ? 100.0 * (with.CpuPerAccountHour() / base - 1.0) : 0.0) << " % more (rounds ended "
+        << with.counts.roundsEnded << " with, " << without.counts.roundsEnded << " without)\n";
+}

@@ -36,3 +36,5 @@ struct ScanFigures {
 };
 
 void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs);
+// The CPU of one count with the round history against the same count without.
+void PrintHistoryCost(std::ostream& out, const ScanFigures& without, const ScanFigures& with);

@@ -5,17 +5,25 @@
 #include "WindowRun.h"
 
 #include "base/Clock.h"
+#include "history/HistoryWriter.h"
 #include "model/CDataConfig.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, ScanFigures& f)
+int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port,
+            const std::string& folder, ScanFigures& f)
 {
     KnownKeys keys(o.accounts);
     TaskScheduler scheduler(SystemClock::Instance());
-    const AccountContext context = BenchContext(data, keys, scheduler, port);
+    // Made before the accounts and gone after them, as in the program.
+    std::unique_ptr<HistoryWriter> history;
+    if (o.history)
+        history = std::make_unique<HistoryWriter>(HistoryWriterOptions{folder});
+    AccountContext context = BenchContext(data, keys, scheduler, port);
+    context.rounds = history.get();
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().SteadyMs();
@@ -56,7 +64,7 @@ int RunScan(const ScanOptions& o, ScanFigures& figures)
     const uint16_t port = StartWorld(o, folder.Path(), world);
     ScanFigures f;
     f.accounts = o.accounts;
-    if (port == 0 || Measure(o, data, world, port, f) != 0)
+    if (port == 0 || Measure(o, data, world, port, folder.Path(), f) != 0)
         return -1;
     figures = f;
     return 0;

@@ -11,6 +11,8 @@ struct ScanOptions : BenchFleet {
     // The accounts as panels of the main window (offscreen) rather than
     // headless views.
     bool window = false;
+    // Every round kept in a history.db of the run's, by the program's writer.
+    bool history = false;
 };
 
 // 0 with the figures, or -1 with a reason on standard error.

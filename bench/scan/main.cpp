@@ -9,8 +9,12 @@
 // With --window the accounts are panels of the main window (offscreen), and
 // the table adds the UI thread's share of one core.
 //
+// With --history each count runs twice, side by side: without the round
+// history and with every round kept in a history.db of the run's, and the
+// CPU of the two is compared.
+//
 // Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--rescan 20]
-//                   [--window]
+//                   [--window] [--history]
 // --rescan is the accounts' pause between rounds in minutes; a run several
 // times that long shows whether every account ends a round in every pause.
 // Run it with nothing else competing for the CPU.
@@ -66,8 +70,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--single" || name == "--window") {
-            (name == "--single" ? o.single : o.scan.window) = true;
+        if (name == "--single" || name == "--window" || name == "--history") {
+            (name == "--single" ? o.single : name == "--window" ? o.scan.window : o.scan.history) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -90,7 +94,7 @@ int RunSingle(Options& o)
 }
 
 // Runs one count in a process of its own and reads back its figures.
-int RunChild(const Options& o, int count, ScanFigures& f)
+int RunChild(const Options& o, int count, bool history, ScanFigures& f)
 {
     std::vector<std::string> args{o.scan.programFolder + "/bench_scan", "--single", "--accounts",
                                   std::to_string(count)};
@@ -101,6 +105,8 @@ int RunChild(const Options& o, int count, ScanFigures& f)
     ChildProcess child;
     if (o.scan.window)
         args.push_back("--window");
+    if (history)
+        args.push_back("--history");
     if (child.Start(args) != 0)
         return -1;
     std::string row;
@@ -116,7 +122,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] "
-                     "[--rescan 20] [--window]\n";
+                     "[--rescan 20] [--window] [--history]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();
@@ -125,11 +131,20 @@ int main(int argc, char** argv)
     std::vector<ScanFigures> runs;
     for (int count : o.counts) {
         ScanFigures f;
-        if (RunChild(o, count, f) != 0) {
+        if (RunChild(o, count, false, f) != 0) {
             std::cerr << "bench_scan: the run of " << count << " accounts failed\n";
             return 1;
         }
         runs.push_back(f);
+        if (o.scan.history) {
+            ScanFigures kept;
+            if (RunChild(o, count, true, kept) != 0) {
+                std::cerr << "bench_scan: the run of " << count << " accounts with the history failed\n";
+                return 1;
+            }
+            runs.push_back(kept);
+            PrintHistoryCost(std::cout, f, kept);
+        }
         PrintTable(std::cout, runs);
         std::cout << std::endl;
     }

@@ -128,13 +128,14 @@ TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
     const RoundRecord b = SampleRound(20001, day + 30, 2, RoundEnd::Stopped);
     // Ended in the same second as a: both rounds are kept.
     const RoundRecord c = SampleRound(20001, day, 4, RoundEnd::ConnectionLost);
+    const RoundRecord other = SampleRound(20002, day, 6);
     {
         // A file as the first version left it: rounds only.
         SqliteDb old;
         ASSERT_EQ(old.Open(dir.File(kHistoryFileName), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
         ASSERT_EQ(old.Exec(HistorySchemaV1().c_str()), SQLITE_OK) << old.Error();
         ASSERT_EQ(old.Exec("PRAGMA user_version = 1"), SQLITE_OK);
-        for (const auto& record : {a, b, c}) {
+        for (const auto& record : {a, b, c, other}) {
             std::string sql = "INSERT INTO rounds(uin, start_time, end_time, end_kind, " + HistoryCounterList() +
                               ") VALUES(" + std::to_string(record.uin) + ", " + std::to_string(record.startTime) +
                               ", " + std::to_string(record.endTime) + ", " +
@@ -155,19 +156,20 @@ TEST(HistoryStore, MigratesAFileOfTheFirstSchema)
         EXPECT_EQ(check.Text(0), "ok");
     }
     EXPECT_EQ(store.Rounds(20001, 0, day + 3600).size(), 3u);
-    for (uint32_t uin : {20001u, kAllAccounts}) {
-        const auto sums = store.Sums(uin, LocalDay(day), LocalDay(day), HistoryPeriod::Day);
-        ASSERT_EQ(sums.size(), 1u);
-        EXPECT_EQ(sums[0].rounds, 3);
-        EXPECT_EQ(sums[0].totals, Totals({a, b, c}));
-    }
+    const auto sums = store.Sums(20001, LocalDay(day), LocalDay(day), HistoryPeriod::Day);
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0].rounds, 3);
+    EXPECT_EQ(sums[0].totals, Totals({a, b, c}));
+    const auto all = store.Sums(kAllAccounts, LocalDay(day), LocalDay(day), HistoryPeriod::Day);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].rounds, 4);
+    EXPECT_EQ(all[0].totals, Totals({a, b, c, other}));
     // Rounds written after the migration add to the migrated day, one of
     // them in a second that already has two.
     ASSERT_TRUE(store.Write({SampleRound(20001, day + 60, 3), SampleRound(20001, day, 5)}, message)) << message;
     EXPECT_EQ(store.Rounds(20001, 0, day + 3600).size(), 5u);
-    for (uint32_t uin : {20001u, kAllAccounts}) {
-        EXPECT_EQ(store.Sums(uin, LocalDay(day), LocalDay(day), HistoryPeriod::Day)[0].rounds, 5);
-    }
+    EXPECT_EQ(store.Sums(20001, LocalDay(day), LocalDay(day), HistoryPeriod::Day)[0].rounds, 5);
+    EXPECT_EQ(store.Sums(kAllAccounts, LocalDay(day), LocalDay(day), HistoryPeriod::Day)[0].rounds, 6);
 }
 
 TEST(HistoryStore, AFileItCannotUseIsMovedAsideNeverDeleted)
@@ -206,6 +208,23 @@ TEST(HistoryStore, AFileItCannotUseIsMovedAsideNeverDeleted)
         EXPECT_TRUE(ReadFile(dir.File(aside)) == before);
         EXPECT_TRUE(store.Write({SampleRound(1, NoonDaysAgo(0), 1)}, message)) << message;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A statement that could not be prepared (a table an older file lacks) is
+// stepped and reset like any other, without a crash.
+TEST(SqliteStatement, OneThatCouldNotBePreparedStepsToAnErrorAndResets)
+{
+    TempDir dir;
+    SqliteDb db;
+    ASSERT_EQ(db.Open(dir.File("x.db"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
+    SqliteStatement missing(db, "SELECT COUNT(*) FROM nowhere");
+    EXPECT_FALSE(missing.Valid());
+    EXPECT_NE(missing.Step(), SQLITE_ROW);
+    missing.Reset();
 }
 
 } // namespace
