@@ -304,8 +304,8 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
         RunSettingsDialog(*config_, *added, registry_, settings, this);
     });
     // An account seen before opens on the tab last chosen for it.
-    added->Tabs()->setCurrentIndex(memory_.Tab(uin));
-    connect(added->Tabs(), &QTabWidget::currentChanged, this, [this, uin](int index) { memory_.SetTab(uin, index); });
+    added->SetStartTab(memory_.Tab(uin));
+    connect(added, &CVendraWrapDlg::TabChosen, this, [this](uint32_t chosen, int index) { memory_.SetTab(chosen, index); });
     panels_area_->addWidget(added);
     registry_.Add(std::move(panel));
     added->Runner().SetStatus("登录成功,请点击<开始扫描>");

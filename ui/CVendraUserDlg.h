@@ -1,6 +1,6 @@
 #pragma once
 // "我的超市": the player, the six stores and the shelves of one store.
-// UI thread only; the engine's updates reach it through AccountPagesBridge.
+// UI thread only; it shows what the account's StoredPages kept.
 
 #include <QLabel>
 #include <QTableWidget>

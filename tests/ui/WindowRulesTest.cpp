@@ -7,12 +7,15 @@
 #include "config/CGameConfig.h"
 #include "startup/StartupData.h"
 #include "ui/AccountCommands.h"
+#include "ui/CBagDlg.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogFindBar.h"
 #include "ui/LogListModel.h"
 #include "ui/SettingsFlow.h"
+
+#include <MsePacket.pb.h>
 
 #include <QClipboard>
 #include <QLabel>
@@ -264,6 +267,54 @@ private slots:
         QVERIFY(failing->toolTip(1).endsWith(QString::fromUtf8("暂停扫描")));
     }
 
+    void aPanelNobodySeesKeepsItsDataOutOfWidgetsUntilChosen()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Numbers of their own: the tab chosen is remembered for the others.
+        CVendraWrapDlg* first = Add(30000201);
+        first->Tabs()->setCurrentIndex(2); // 仓库
+        // Enough accounts logged in after it that it gives its widgets back.
+        for (uint32_t n = 0; n < AccountRegistry::kBuiltPanels; ++n)
+            Add(30000300 + n);
+        QVERIFY(!first->WidgetsBuilt());
+
+        const auto update = [first](int count) {
+            std::thread engine([first, count] {
+                MseBagInfo bag;
+                BagItem* item = bag.add_goods();
+                item->set_typeid_(30001);
+                item->set_count(count);
+                first->Pages().ShowBag(bag);
+                MsePlayerInfo player;
+                player.set_name("店主");
+                first->Pages().ShowPlayer(player, 0);
+            });
+            engine.join();
+        };
+        update(12);
+        Drain(*dispatcher);
+        QVERIFY(!first->WidgetsBuilt());
+        // Hidden, it wakes the window once and then no more.
+        QTRY_VERIFY(!dispatcher->Awake());
+        update(13);
+        QVERIFY(!dispatcher->Awake());
+
+        window->AccountList()->setCurrentItem(window->AccountList()->topLevelItem(0));
+        QCOMPARE(window->Registry().CurrentPanel(), first);
+        QVERIFY(first->WidgetsBuilt());
+        // Back on the tab last chosen, with the newest data; the page out of
+        // view is filled when its tab is chosen.
+        CTabSheet* tabs = first->Tabs();
+        QCOMPARE(tabs->currentIndex(), 2);
+        CBagDlg* bag = static_cast<CBagDlg*>(tabs->widget(2));
+        QCOMPARE(bag->List()->item(0, 2)->text(), QStringLiteral("13"));
+        auto* user = static_cast<CVendraUserDlg*>(tabs->widget(0));
+        QCOMPARE(user->NameLabel()->text(), QStringLiteral("-"));
+        tabs->setCurrentIndex(0);
+        QCOMPARE(user->NameLabel()->text(), QString::fromUtf8("店主"));
+    }
+
     void theSixStoresShowWholeAtTheDefaultSize()
     {
         CVendraWrapDlg* panel = Add(30000001);
@@ -507,7 +558,8 @@ private slots:
     {
         CVendraWrapDlg* shown = Add(30000001);
         CVendraWrapDlg* other = Add(30000002);
-        other->AutoConnectBox()->setChecked(false);
+        QVERIFY(other->AutoConnectBox()->isChecked());
+        other->AutoConnectBox()->click();
         AccountSettings& record = config->GetSettings(30000002);
         record.rescan_interval = 9;
         record.auto_connect = 1; // as the dialog's reload of the file gives it
