@@ -12,6 +12,8 @@
 #include "net/CHttpClient.h"
 #include "startup/StartupData.h"
 #include "ui/CLoginDlg.h"
+#include "ui/CBossDlg.h"
+#include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
@@ -150,6 +152,12 @@ private slots:
                 QVERIFY(panel.PageSet().user->NameLabel()->text() != QStringLiteral("-"));
                 QVERIFY(panel.PageSet().user->StoreList()->item(0, 1) != nullptr);
             }
+            // The tycoon page's lower half: the player's fame and the tycoons known.
+            CVendraWrapDlg& watched = *window.Registry().CurrentPanel();
+            watched.Tabs()->setCurrentIndex(1);
+            QVERIFY(watched.PageSet().boss->FameLabel()->text().startsWith(QString::fromUtf8("业界知名度：LV1 [ ")));
+            QVERIFY(watched.PageSet().boss->FriendlinessList()->rowCount() > 0);
+            watched.Tabs()->setCurrentIndex(0);
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(window.AccountList()->topLevelItem(row)->text(1), QString::fromUtf8("正在工作"));
 
