@@ -12,7 +12,7 @@ PACKAGES=(
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libcpp-httplib-dev libasio-dev
-  qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n fonts-noto-cjk xvfb xauth xdotool openbox trayer
   nginx-light minisign python3 python3-aiosmtpd openssl
 )
 
