@@ -77,7 +77,11 @@ std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, const CV
         dialog.UinBox()->setFocus();
         dialog.UinBox()->lineEdit()->clear();
         QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // A settings dialog that came meanwhile took the focus away; Tab is
+        // pressed once the login has it back, in the box that holds it.
+        if (!QTest::qWaitFor(active, 10000))
+            return std::nullopt;
+        QTest::keyClick(dialog.UinBox()->lineEdit(), Qt::Key_Tab);
         if (!QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000))
             return std::nullopt;
     } else if (dialog.UinBox()->currentText() != QString::number(uin)) {
