@@ -83,5 +83,6 @@ status=0
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
-[ "$(wc -l < out.txt)" -le 4 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
+# Our own line on the sandbox and Qt's on a missing XDG_RUNTIME_DIR at most.
+[ "$(wc -l < out.txt)" -le 2 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
 echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-question.png"
