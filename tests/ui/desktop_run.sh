@@ -2,8 +2,9 @@
 # The real program as a desktop user meets it: under a window manager
 # (openbox, with trayer as the notification area) on a virtual X server,
 # against the embedded world on a fast clock. Three demo accounts log in
-# from the command line and scan; the main window, the tray's menu, the
-# log's find bar, the About box and the exit's question are saved as PNGs.
+# from the command line and scan, one of them failing; the main window, the
+# tray's menu, the log's find bar, the About box and the exit's question are
+# saved as PNGs.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
 set -euo pipefail
@@ -27,6 +28,9 @@ trayer --edge top --align right --widthtype pixel --width 72 --height 24 --trans
 tray=$!
 sleep 1
 
+# The game server has never heard of the third account: it logs in on the
+# web, but its scan fails, which the account list marks in red.
+sed -i '/"uin": 20260003,/d' world.json
 printf 'demo0001\ndemo0002\n超市2026\n' | "$bin/vendra" --uin 20260001 --uin 20260002 --uin 20260003 --speed 20 > out.txt 2>&1 &
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
@@ -56,6 +60,8 @@ done
 main=$(find_window " - Kestrune")
 [ -n "$main" ] || { echo "no main window titled for an account"; exit 1; }
 for _ in $(seq 600); do log | grep -q "【迎宾】完成！" && break; sleep 0.1; done
+# The first account chosen in the list, with the mouse, as the one shown.
+xdotool mousemove --window "$main" 46 64 click 1
 shot desktop-window.png
 
 # The tray icon's menu, opened as a person would, with the right button.
