@@ -32,6 +32,9 @@ public:
     QLabel* NameLabel() const { return name_; }
 
     static constexpr int kStores = 6;
+    // A shelf of each of the seven goods kinds shows whole at the default
+    // size; a store with more scrolls.
+    static constexpr int kShownShelves = 7;
 
 private:
     void OnStoreSelected();

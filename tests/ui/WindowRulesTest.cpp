@@ -18,6 +18,7 @@
 #include <MsePacket.pb.h>
 
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDesktopServices>
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(user->NameLabel()->text(), QString::fromUtf8("店主"));
     }
 
-    void theSixStoresShowWholeAtTheDefaultSize()
+    void theSixStoresAndTheShelvesShowWholeAtTheDefaultSize()
     {
         CVendraWrapDlg* panel = Add(30000001);
         window->show();
@@ -324,6 +325,11 @@ private slots:
         QCOMPARE(stores->rowCount(), 6);
         const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
         QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
+        // And the shelves of a store's seven goods kinds, beneath.
+        QTableWidget* shelves = panel->PageSet().user->ShelfList();
+        QVERIFY2(shelves->viewport()->height() >=
+                     CVendraUserDlg::kShownShelves * shelves->verticalHeader()->defaultSectionSize(),
+                 "the shelf list cuts a store's shelves off");
     }
 
     void sizeColumnsAndTabAreKeptAcrossRestarts()
