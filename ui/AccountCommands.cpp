@@ -11,15 +11,17 @@
 
 void ApplyScanCommand(CVendraWrapDlg& panel, ScanCommand command)
 {
+    // What the start button does, without building the widgets of a panel
+    // nobody looks at.
     const EngineRunState state = panel.Runner().RunState();
     switch (command) {
     case ScanCommand::Start:
         if (state != EngineRunState::Running)
-            panel.StartButton()->click();
+            panel.Runner().ToggleScan();
         break;
     case ScanCommand::Pause:
         if (state == EngineRunState::Running)
-            panel.StartButton()->click();
+            panel.Runner().ToggleScan();
         break;
     case ScanCommand::Stop:
         if (state != EngineRunState::Stopped)

@@ -254,6 +254,20 @@ private slots:
             QTRY_COMPARE(Row(*window, row, 1), QString::fromUtf8("扫描结束"));
     }
 
+    void commandsForAllAccountsBuildNoHiddenPanel()
+    {
+        CVendraWrapDlg* first = Add(30000501);
+        // Enough logins after it that it gives its widgets back.
+        for (uint32_t n = 0; n < AccountRegistry::kBuiltPanels; ++n)
+            Add(30000600 + n);
+        QVERIFY(!first->WidgetsBuilt());
+        MenuAction(*window, "全部开始")->trigger();
+        QTRY_COMPARE(first->Runner().RunState(), EngineRunState::Running);
+        MenuAction(*window, "全部暂停")->trigger();
+        QCOMPARE(first->Runner().RunState(), EngineRunState::Paused);
+        QVERIFY(!first->WidgetsBuilt());
+    }
+
     void aScanThatEndedByItselfStandsOutInTheList()
     {
         CVendraWrapDlg* panel = Add(30000001);
