@@ -59,6 +59,11 @@ CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, cons
     runner_->AppendLog("欢迎使用");
 }
 
+CVendraWrapDlg::~CVendraWrapDlg()
+{
+    runner_.reset();
+}
+
 void CVendraWrapDlg::Build()
 {
     if (layout_ != nullptr)
@@ -71,11 +76,6 @@ void CVendraWrapDlg::Build()
     BuildPages();
     auto_connect_->setChecked(runner_->Settings().auto_connect != 0);
     connect(auto_connect_, &QCheckBox::clicked, this, [this](bool on) { runner_->SetAutoConnect(on); });
-}
-
-CVendraWrapDlg::~CVendraWrapDlg()
-{
-    runner_.reset();
 }
 
 void CVendraWrapDlg::BuildPages()
