@@ -13,15 +13,17 @@
 
 void ApplyScanCommand(CVendraWrapDlg& panel, ScanCommand command)
 {
+    // What the start button does, without building the widgets of a panel
+    // nobody looks at.
     const EngineRunState state = panel.Runner().RunState();
     switch (command) {
     case ScanCommand::Start:
         if (state != EngineRunState::Running)
-            panel.StartButton()->click();
+            panel.Runner().ToggleScan();
         break;
     case ScanCommand::Pause:
         if (state == EngineRunState::Running)
-            panel.StartButton()->click();
+            panel.Runner().ToggleScan();
         break;
     case ScanCommand::Stop:
         if (state != EngineRunState::Stopped)
@@ -111,16 +113,29 @@ AccountLook LookOf(const CVendraWrapDlg& panel, const QString& status, bool stop
     return AccountLook::Stopped;
 }
 
-QIcon LookIcon(AccountLook look)
+namespace {
+
+QIcon PaintDot(const QColor& colour)
 {
-    static const std::array<QColor, 4> kColours = {QColor(0x2e, 0xa0, 0x43), QColor(0xe0, 0xa0, 0x00),
-                                                   QColor(0x9a, 0x9a, 0x9a), QColor(0xd0, 0x30, 0x30)};
     QPixmap dot(12, 12);
     dot.fill(Qt::transparent);
     QPainter painter(&dot);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kColours[static_cast<size_t>(look)]);
+    painter.setBrush(colour);
     painter.drawEllipse(1, 1, 10, 10);
     return QIcon(dot);
+}
+
+} // namespace
+
+QIcon LookIcon(AccountLook look)
+{
+    // Painted once and shared by every row, which the list of a thousand
+    // accounts sets at each change of a status. Never destroyed, so that no
+    // pixmap outlives the application object at exit.
+    static const auto* const kDots = new std::array<QIcon, 4>{
+        PaintDot(QColor(0x2e, 0xa0, 0x43)), PaintDot(QColor(0xe0, 0xa0, 0x00)), PaintDot(QColor(0x9a, 0x9a, 0x9a)),
+        PaintDot(QColor(0xd0, 0x30, 0x30))};
+    return (*kDots)[static_cast<size_t>(look)];
 }

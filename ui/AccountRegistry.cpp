@@ -16,6 +16,7 @@ void AccountRegistry::Remove(uint32_t uin)
         return;
     if (current_panel_ == found->second.get())
         current_panel_ = nullptr;
+    std::erase(recent_, found->second.get());
     // Out of the map before it goes: its scan ends while the event loop
     // runs, and nothing then may find it half destroyed.
     std::unique_ptr<CVendraWrapDlg> panel = std::move(found->second);
@@ -46,6 +47,15 @@ CVendraWrapDlg* AccountRegistry::Select(uint32_t uin)
 {
     current_uin_ = uin;
     current_panel_ = Find(uin);
+    if (current_panel_ == nullptr)
+        return nullptr;
+    std::erase(recent_, current_panel_);
+    recent_.push_front(current_panel_);
+    if (recent_.size() > kBuiltPanels) {
+        // Never the shown panel: that one is among the newer.
+        recent_.back()->ReleaseWidgets();
+        recent_.pop_back();
+    }
     return current_panel_;
 }
 

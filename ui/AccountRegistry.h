@@ -1,17 +1,22 @@
 #pragma once
 // The logged-in accounts, one panel each, in ascending number order, and
 // the one shown. A number of 10000 or less is never an account, and a
-// number is registered once at most.
+// number is registered once at most. Only the panels shown last keep their
+// widgets, so that a thousand accounts logged in one after another cost
+// the widgets of a few.
 
 #include "ui/CVendraWrapDlg.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
 class AccountRegistry {
 public:
     static constexpr uint32_t kMaxNonAccount = 10000;
+    // Enough to go back and forth between the accounts one is watching.
+    static constexpr size_t kBuiltPanels = 8;
 
     ~AccountRegistry() { Clear(); }
 
@@ -37,6 +42,8 @@ public:
 
 private:
     std::map<uint32_t, std::unique_ptr<CVendraWrapDlg>> panels_;
+    // Newest first; the shown panel is at the front.
+    std::deque<CVendraWrapDlg*> recent_;
     CVendraWrapDlg* current_panel_ = nullptr;
     uint32_t current_uin_ = 0;
 };

@@ -25,6 +25,7 @@ public:
     QTableWidget* TycoonList() const { return tycoons_; }
     QTableWidget* FriendlinessList() const { return friendliness_; }
     QLabel* ResetLabel() const { return reset_; }
+    QLabel* FameLabel() const { return fame_; }
     bool TimerRunning() const { return timer_.isActive(); }
 
 private:

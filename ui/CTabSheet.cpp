@@ -7,8 +7,3 @@ bool CTabSheet::AddPage(QWidget* page, const QString& title)
     addTab(page, title);
     return true;
 }
-
-void CTabSheet::Show()
-{
-    setCurrentIndex(0);
-}

@@ -12,6 +12,4 @@ public:
     using QTabWidget::QTabWidget;
     // false when the sheet is full; the page is then left to its owner.
     bool AddPage(QWidget* page, const QString& title);
-    // Shows the first page.
-    void Show();
 };

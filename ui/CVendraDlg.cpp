@@ -335,13 +335,17 @@ CVendraWrapDlg* CVendraDlg::AddAccount(uint32_t uin, const std::string& skey)
         RunSettingsDialog(*config_, *added, registry_, settings, this);
     });
     // An account seen before opens on the tab last chosen for it.
-    added->Tabs()->setCurrentIndex(memory_.Tab(uin));
-    connect(added->Tabs(), &QTabWidget::currentChanged, this, [this, uin](int index) { memory_.SetTab(uin, index); });
+    added->SetStartTab(memory_.Tab(uin));
+    connect(added, &CVendraWrapDlg::TabChosen, this, [this](uint32_t chosen, int index) { memory_.SetTab(chosen, index); });
     panels_area_->addWidget(added);
     registry_.Add(std::move(panel));
     added->Runner().SetStatus("登录成功,请点击<开始扫描>");
     SelectAccount(uin);
-    RefreshAccountList();
+    // One row more rather than the list made again: a thousand logins
+    // would otherwise build half a million rows.
+    const QSignalBlocker quiet(accounts_);
+    accounts_->clearSelection();
+    AddAccountRow(uin, *added);
     return added;
 }
 
@@ -358,16 +362,21 @@ void CVendraDlg::RefreshAccountList()
 {
     const QSignalBlocker quiet(accounts_);
     accounts_->clear();
-    for (const auto& [uin, panel] : registry_.Panels()) {
-        auto* row = new QTreeWidgetItem(accounts_);
-        // A number, so that the column sorts by value.
-        row->setData(0, Qt::DisplayRole, uin);
-        row->setData(0, Qt::UserRole, uin);
-        ShowRowLook(*row, uin, QString::fromStdString(panel->Runner().Status()));
-        // The shown account stays the selected row, so that the list and
-        // the panel beside it never disagree.
-        row->setSelected(uin == registry_.CurrentUin());
-    }
+    for (const auto& [uin, panel] : registry_.Panels())
+        AddAccountRow(uin, *panel);
+}
+
+void CVendraDlg::AddAccountRow(uint32_t uin, const CVendraWrapDlg& panel)
+{
+    auto* row = new QTreeWidgetItem;
+    // A number, so that the column sorts by value.
+    row->setData(0, Qt::DisplayRole, uin);
+    row->setData(0, Qt::UserRole, uin);
+    accounts_->addTopLevelItem(row);
+    ShowRowLook(*row, uin, QString::fromStdString(panel.Runner().Status()));
+    // The shown account stays the selected row, so that the list and the
+    // panel beside it never disagree.
+    row->setSelected(uin == registry_.CurrentUin());
 }
 
 void CVendraDlg::SetAccountStatus(uint32_t uin, const QString& text)

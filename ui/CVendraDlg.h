@@ -128,6 +128,7 @@ private:
     void BuildTrayMenu();
     void RefreshTrayTip();
     void ShowRowLook(QTreeWidgetItem& row, uint32_t uin, const QString& status);
+    void AddAccountRow(uint32_t uin, const CVendraWrapDlg& panel);
     QWidget* BuildLeftColumn();
     void OnAccountClicked();
     void ShowScanNotice(uint32_t uin, const QString& text);

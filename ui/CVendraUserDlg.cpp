@@ -48,9 +48,14 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    // The six stores always show whole; the shelves take the rest.
-    stores_->setFixedHeight(stores_->horizontalHeader()->sizeHint().height() +
-                            kStores * stores_->verticalHeader()->defaultSectionSize() + 2 * stores_->frameWidth());
+    // The six stores always show whole; the shelves take the rest, and never
+    // less than a store's usual shelves.
+    const auto rowsHeight = [](const QTableWidget* list, int rows) {
+        return list->horizontalHeader()->sizeHint().height() + rows * list->verticalHeader()->defaultSectionSize() +
+               2 * list->frameWidth();
+    };
+    stores_->setFixedHeight(rowsHeight(stores_, kStores));
+    shelves_->setMinimumHeight(rowsHeight(shelves_, kShownShelves));
     stores_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(stores_);
     layout->addWidget(shelves_, 1);

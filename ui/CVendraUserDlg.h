@@ -1,6 +1,6 @@
 #pragma once
 // "我的超市": the player, the six stores and the shelves of one store.
-// UI thread only; the engine's updates reach it through AccountPagesBridge.
+// UI thread only; it shows what the account's StoredPages kept.
 
 #include <QLabel>
 #include <QTableWidget>
@@ -32,6 +32,9 @@ public:
     QLabel* NameLabel() const { return name_; }
 
     static constexpr int kStores = 6;
+    // A shelf of each of the seven goods kinds shows whole at the default
+    // size; a store with more scrolls.
+    static constexpr int kShownShelves = 7;
 
 private:
     void OnStoreSelected();

@@ -47,25 +47,18 @@ QLabel* PlainLabel(const std::string& text)
 
 CVendraWrapDlg::CVendraWrapDlg(const AccountContext& context, uint32_t uin, const std::string& skey,
                                const AccountSettings& settings, UiDispatcher& dispatcher, QWidget* parent)
-    : QWidget(parent), uin_(uin), calls_(dispatcher)
+    : QWidget(parent), uin_(uin), calls_(dispatcher), game_data_(*context.game_data), data_folder_(context.work_dir),
+      clock_(*context.clock),
+      stored_(static_cast<size_t>(CEventDlg::kMaxRows)), stats_(CAccountRunner::InitialStats())
 {
     log_folder_ = (std::filesystem::path(context.work_dir) / "logs" / std::to_string(uin)).string();
-    BuildPages(context);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tabs_, 3);
-    layout->addWidget(BuildButtons());
-    QWidget* stats = BuildStats();
-    new HistoryTip(*stats, context.work_dir, *context.clock, uin);
-    layout->addWidget(stats);
-    layout->addWidget(BuildLog(), 2);
+    log_model_ = new LogListModel(this);
+    // Until the panel was first shown, no view listens to the model.
     connect(&dispatcher, &UiDispatcher::Drained, log_model_, &LogListModel::Flush);
+    stored_.SetWatcher([this] { calls_.Post([this] { RefreshPages(); }); });
 
     runner_ = std::make_unique<CAccountRunner>(context, uin, skey, settings, *this);
-    tabs_->Show();
     runner_->AppendLog("欢迎使用");
-    auto_connect_->setChecked(runner_->Settings().auto_connect != 0);
-    connect(auto_connect_, &QCheckBox::clicked, this, [this](bool on) { runner_->SetAutoConnect(on); });
 }
 
 CVendraWrapDlg::~CVendraWrapDlg()
@@ -73,12 +66,28 @@ CVendraWrapDlg::~CVendraWrapDlg()
     runner_.reset();
 }
 
-void CVendraWrapDlg::BuildPages(const AccountContext& context)
+void CVendraWrapDlg::Build()
+{
+    if (layout_ != nullptr)
+        return;
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(BuildButtons());
+    QWidget* stats = BuildStats();
+    new HistoryTip(*stats, data_folder_, clock_, uin_);
+    layout_->addWidget(stats);
+    layout_->addWidget(BuildLog(), 2);
+    BuildPages();
+    auto_connect_->setChecked(runner_->Settings().auto_connect != 0);
+    connect(auto_connect_, &QCheckBox::clicked, this, [this](bool on) { runner_->SetAutoConnect(on); });
+}
+
+void CVendraWrapDlg::BuildPages()
 {
     tabs_ = new CTabSheet(this);
-    pages_.user = new CVendraUserDlg(*context.game_data, [this](int index) { return runner_->StoredScene(index); });
-    pages_.boss = new CBossDlg(*context.game_data);
-    pages_.bag = new CBagDlg(*context.game_data);
+    pages_.user = new CVendraUserDlg(game_data_, [this](int index) { return runner_->StoredScene(index); });
+    pages_.boss = new CBossDlg(game_data_);
+    pages_.bag = new CBagDlg(game_data_);
     pages_.friends = new CUserListDlg;
     pages_.events = new CEventDlg;
     pages_.queue = new CShelfQueueDlg;
@@ -88,7 +97,60 @@ void CVendraWrapDlg::BuildPages(const AccountContext& context)
     tabs_->AddPage(pages_.friends, QString::fromUtf8("好友列表"));
     tabs_->AddPage(pages_.events, QString::fromUtf8("事件列表"));
     tabs_->AddPage(pages_.queue, QString::fromUtf8("升级队列"));
-    bridge_ = std::make_unique<AccountPagesBridge>(calls_, pages_);
+    widgets_ = std::make_unique<AccountPageWidgets>(pages_);
+    tabs_->setCurrentIndex(start_tab_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        ShowCurrentPage();
+        emit TabChosen(uin_, index);
+    });
+    layout_->insertWidget(0, tabs_, 3);
+}
+
+void CVendraWrapDlg::ReleaseWidgets()
+{
+    if (layout_ == nullptr || isVisible())
+        return;
+    start_tab_ = tabs_->currentIndex();
+    // The find bar's marks go with the bar.
+    log_model_->SetHighlight(QString());
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    delete layout_;
+    layout_ = nullptr;
+    widgets_.reset();
+    pages_ = {};
+    tabs_ = nullptr;
+    start_ = stop_ = game_ = nullptr;
+    auto_connect_ = nullptr;
+    gold_ = exp_ = praise_ = welcome_ = clear_log_ = nullptr;
+    log_box_ = nullptr;
+    log_view_ = nullptr;
+    find_bar_ = nullptr;
+    log_anchor_ = 0;
+    stored_.ChangeAll();
+}
+
+const AccountPageSet& CVendraWrapDlg::PageSet()
+{
+    Build();
+    ShowCurrentPage();
+    return pages_;
+}
+
+void CVendraWrapDlg::RefreshPages()
+{
+    // Unarmed, a hidden panel hears of no change until it is shown again.
+    if (layout_ == nullptr || !isVisible())
+        return;
+    stored_.Rearm();
+    ShowCurrentPage();
+}
+
+void CVendraWrapDlg::ShowCurrentPage()
+{
+    const int index = tabs_->currentIndex();
+    if (index >= 0 && index < StoredPages::kPageCount)
+        stored_.ShowChanged(static_cast<StoredPages::Page>(index), *widgets_);
 }
 
 QWidget* CVendraWrapDlg::BuildButtons()
@@ -96,9 +158,9 @@ QWidget* CVendraWrapDlg::BuildButtons()
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    start_ = new QPushButton(QString::fromUtf8("开始扫描"));
+    start_ = new QPushButton(start_caption_);
     stop_ = new QPushButton(QString::fromUtf8("停止扫描"));
-    stop_->setEnabled(false);
+    stop_->setEnabled(stop_enabled_);
     game_ = new QPushButton(QString::fromUtf8("打开游戏"));
     connect(game_, &QPushButton::clicked, this, &CVendraWrapDlg::OpenGameAsked);
     auto_connect_ = new QCheckBox(QString::fromUtf8("断线自动重连"));
@@ -115,11 +177,10 @@ QWidget* CVendraWrapDlg::BuildStats()
 {
     auto* box = new QGroupBox(QString::fromUtf8("数据统计"));
     auto* layout = new QHBoxLayout(box);
-    const StatsTexts initial = CAccountRunner::InitialStats();
-    gold_ = PlainLabel(initial.gold);
-    exp_ = PlainLabel(initial.exp);
-    praise_ = PlainLabel(initial.praise);
-    welcome_ = PlainLabel(initial.welcome);
+    gold_ = PlainLabel(stats_.gold);
+    exp_ = PlainLabel(stats_.exp);
+    praise_ = PlainLabel(stats_.praise);
+    welcome_ = PlainLabel(stats_.welcome);
     for (QLabel* label : {gold_, exp_, praise_, welcome_})
         layout->addWidget(label, 1);
     return box;
@@ -131,7 +192,6 @@ QWidget* CVendraWrapDlg::BuildLog()
     clear_log_ = new QLabel(QStringLiteral("<a href=\"clear\">%1</a>").arg(QString::fromUtf8(kClearLogText)), log_box_);
     clear_log_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     clear_log_->setCursor(Qt::PointingHandCursor);
-    log_model_ = new LogListModel(this);
     connect(clear_log_, &QLabel::linkActivated, log_model_, &LogListModel::Clear);
     // A table of one column whose rows all have the header's fixed height:
     // the view then places a row by arithmetic, so that a list of a million
@@ -163,9 +223,9 @@ void CVendraWrapDlg::KeepLogAnchor()
 {
     // New lines arrive at the top. A reader who scrolled down to older lines
     // keeps them under the eye; one at the top sees the newest come in.
-    connect(log_model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+    connect(log_model_, &QAbstractItemModel::rowsAboutToBeInserted, log_view_,
             [this] { log_anchor_ = log_view_->verticalScrollBar()->value(); });
-    connect(log_model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    connect(log_model_, &QAbstractItemModel::rowsInserted, log_view_, [this](const QModelIndex&, int first, int last) {
         if (log_anchor_ == 0)
             return;
         // Rows are all of one height, so the lines above move by arithmetic.
@@ -220,13 +280,23 @@ void CVendraWrapDlg::PlaceClearLink()
 void CVendraWrapDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    PlaceClearLink();
+    if (log_box_ != nullptr)
+        PlaceClearLink();
+}
+
+void CVendraWrapDlg::setVisible(bool visible)
+{
+    if (visible)
+        Build();
+    QWidget::setVisible(visible);
 }
 
 void CVendraWrapDlg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     PlaceClearLink();
+    stored_.Rearm();
+    ShowCurrentPage();
 }
 
 void CVendraWrapDlg::StopScan()
@@ -261,28 +331,33 @@ void CVendraWrapDlg::OfferLogin()
 
 void CVendraWrapDlg::SetStartCaption(const std::string& caption)
 {
-    calls_.Post([this, caption] { start_->setText(QString::fromStdString(caption)); });
+    calls_.Post([this, caption] {
+        start_caption_ = QString::fromStdString(caption);
+        if (start_ != nullptr)
+            start_->setText(start_caption_);
+    });
 }
 
 void CVendraWrapDlg::EnableStop(bool enabled)
 {
-    calls_.Post([this, enabled] { stop_->setEnabled(enabled); });
+    calls_.Post([this, enabled] {
+        stop_enabled_ = enabled;
+        if (stop_ != nullptr)
+            stop_->setEnabled(enabled);
+    });
 }
 
 void CVendraWrapDlg::ShowStats(const StatsTexts& texts)
 {
     calls_.Post([this, texts] {
+        stats_ = texts;
+        if (gold_ == nullptr)
+            return;
         gold_->setText(QString::fromStdString(texts.gold));
         exp_->setText(QString::fromStdString(texts.exp));
         welcome_->setText(QString::fromStdString(texts.welcome));
         praise_->setText(QString::fromStdString(texts.praise));
     });
-}
-
-StatsTexts CVendraWrapDlg::ShownStats() const
-{
-    return {gold_->text().toStdString(), exp_->text().toStdString(), welcome_->text().toStdString(),
-            praise_->text().toStdString()};
 }
 
 void CVendraWrapDlg::ShowFirstUseSettings(AccountSettings& settings)

@@ -4,9 +4,17 @@
 // account's runner, which holds the panel's rules; the panel is the
 // runner's view. Calls of the view from the engine and receive threads are
 // queued to the UI thread through the dispatcher, in order.
+//
+// The panel's state lives outside its widgets (the pages' in StoredPages,
+// the log's in its model, the captions and statistics in plain values), and
+// the widgets are built when the panel is first shown or one is asked for;
+// only the page in view is filled. The panels of a thousand accounts that
+// nobody looks at then cost their data, never a widget or a table update.
 
+#include "base/Clock.h"
 #include "logic/AccountView.h"
-#include "ui/AccountPagesBridge.h"
+#include "logic/StoredPages.h"
+#include "ui/AccountPageWidgets.h"
 #include "ui/UiDispatcher.h"
 
 #include <QCheckBox>
@@ -22,6 +30,8 @@
 #include <string>
 
 class CAccountRunner;
+class CDataConfig;
+class QVBoxLayout;
 class CTabSheet;
 class LogFindBar;
 class LogListModel;
@@ -54,25 +64,35 @@ public:
     void SetStartCaption(const std::string& caption) override;
     void EnableStop(bool enabled) override;
     void ShowStats(const StatsTexts& texts) override;
-    IAccountPages& Pages() override { return *bridge_; }
+    IAccountPages& Pages() override { return stored_; }
     void ShowFirstUseSettings(AccountSettings& settings) override;
     void OfferLogin() override;
     void TellScanStoppedByItself(const std::string& status) override;
 
-    // The controls, for the main window and the tests.
-    QPushButton* StartButton() const { return start_; }
-    QPushButton* StopButton() const { return stop_; }
-    QCheckBox* AutoConnectBox() const { return auto_connect_; }
-    QLabel* ClearLogLink() const { return clear_log_; }
-    QTableView* LogView() const { return log_view_; }
+    // The controls, for the main window and the tests; asking for one builds
+    // the panel's widgets.
+    QPushButton* StartButton() { return Built(start_); }
+    QPushButton* StopButton() { return Built(stop_); }
+    QCheckBox* AutoConnectBox() { return Built(auto_connect_); }
+    QLabel* ClearLogLink() { return Built(clear_log_); }
+    QTableView* LogView() { return Built(log_view_); }
+    LogFindBar* FindBar() { return Built(find_bar_); }
+    CTabSheet* Tabs() { return Built(tabs_); }
+    const AccountPageSet& PageSet();
+    bool WidgetsBuilt() const { return layout_ != nullptr; }
+    // A hidden panel gives its widgets back; the next show builds them again
+    // from the state kept, on the tab last chosen.
+    void ReleaseWidgets();
     LogListModel& LogModel() const { return *log_model_; }
-    LogFindBar* FindBar() const { return find_bar_; }
-    CTabSheet* Tabs() const { return tabs_; }
+    // The tab that the pages open on once built.
+    void SetStartTab(int index) { start_tab_ = index; }
     // logs/<uin>/ below the program's folder.
     const std::string& LogFolder() const { return log_folder_; }
-    const AccountPageSet& PageSet() const { return pages_; }
-    // Gold, experience, praise and welcomes, as shown.
-    StatsTexts ShownStats() const;
+    // Gold, experience, praise and welcomes, as shown (or as they would be).
+    StatsTexts ShownStats() const { return stats_; }
+
+    // The widgets are built before the panel first shows, so that they show with it.
+    void setVisible(bool visible) override;
 
 signals:
     // "打开游戏" pressed (UI thread).
@@ -83,16 +103,28 @@ signals:
     void ScanNotice(uint32_t uin, const QString& text);
     // The account's login is no longer valid (UI thread).
     void LoginOffered(uint32_t uin);
+    // The user chose another tab (UI thread).
+    void TabChosen(uint32_t uin, int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Build();
+    template <class Widget>
+    Widget* Built(Widget* const& widget)
+    {
+        Build();
+        return widget;
+    }
     QWidget* BuildButtons();
     QWidget* BuildStats();
     QWidget* BuildLog();
-    void BuildPages(const AccountContext& context);
+    void BuildPages();
+    // The page in view shows what changed; hidden panels stay silent until shown.
+    void RefreshPages();
+    void ShowCurrentPage();
     void PlaceClearLink();
     void KeepLogAnchor();
     // Ctrl+C and the context menu's "复制" and "打开日志文件夹".
@@ -104,9 +136,19 @@ private:
     UiCalls calls_;
     SettingsPrompt settings_prompt_;
 
+    const CDataConfig& game_data_;
+    // For the statistics line's tooltip of the history's sums.
+    const std::string data_folder_;
+    const IClock& clock_;
+    QVBoxLayout* layout_ = nullptr;
+    StoredPages stored_;
     CTabSheet* tabs_ = nullptr;
     AccountPageSet pages_;
-    std::unique_ptr<AccountPagesBridge> bridge_;
+    std::unique_ptr<AccountPageWidgets> widgets_;
+    int start_tab_ = 0;
+    QString start_caption_ = QString::fromUtf8("开始扫描");
+    bool stop_enabled_ = false;
+    StatsTexts stats_;
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;
     QPushButton* game_ = nullptr;

@@ -21,8 +21,11 @@ void PrepareNoticeBrowser()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The browser's start-up report and Chromium's own error lines are for
     // its developers; standard error is kept for what the user should read.
-    // A user's own QT_LOGGING_RULES or Chromium flags still win.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The program itself writes no informational Qt messages, so the
+    // default category's are the engine's (its "Sandboxing disabled by
+    // user." repeats the line below). A user's own QT_LOGGING_RULES or
+    // Chromium flags still win.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3", 0);
     if (geteuid() != 0 || std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr)
         return;

@@ -7,14 +7,13 @@
 #include "config/CGameConfig.h"
 #include "logic/CAccountRunner.h"
 
-#include <QCheckBox>
-
 namespace {
 
-// The panel's switch, back into the record and into what it is given.
+// The panel's switch (which the runner follows), back into the record and
+// into what it is given.
 void KeepAutoConnect(CGameConfig& config, const CVendraWrapDlg& panel, AccountSettings& settings)
 {
-    const int32_t autoConnect = panel.AutoConnectBox()->isChecked() ? 1 : 0;
+    const int32_t autoConnect = panel.Runner().Settings().auto_connect != 0 ? 1 : 0;
     settings.auto_connect = autoConnect;
     config.GetSettings(panel.Uin()).auto_connect = autoConnect;
 }

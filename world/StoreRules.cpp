@@ -286,6 +286,7 @@ void StoreRules::Finish(WorldStore& store, WorldGroup& group, Replies& out)
         exp += tycoon->exp;
         praise += tycoon->pup;
         gold += tycoon->money;
+        BefriendTycoon(a_, *tycoon);
     }
     Gain(exp, praise, gold);
     c_.figures.Welcome(a_.uin, v.Perfect(), group.tycoon, {gold, exp, praise});
@@ -312,6 +313,9 @@ void StoreRules::Finish(WorldStore& store, WorldGroup& group, Replies& out)
     }
     if (&store == &a_.Shown())
         out.push_back(Out(AddGuests(store, store.group, c_.nowMs)));
+    // The friendliness that the tycoon's visit raised.
+    if (tycoon && v.Perfect())
+        out.push_back(Out(FriendPoints(a_, c_.catalog)));
 }
 
 } // namespace world

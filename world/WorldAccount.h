@@ -94,6 +94,19 @@ struct IdleBoss {
     int64_t nextMs = 0;
 };
 
+// How well the tycoons know the player: each tycoon welcomed whole raises
+// its friendliness and the player's fame among them, level by level.
+struct TycoonFriend {
+    int value = 0;
+    int level = 1;
+};
+
+struct TycoonFame {
+    int value = 0;
+    int level = 1;
+    std::map<int, TycoonFriend> friends; // by the tycoon's guest id
+};
+
 struct WorldAccount {
     uint32_t uin = 0;
     std::string uid;
@@ -106,6 +119,7 @@ struct WorldAccount {
     int shown = 0;
     std::map<int, int> bag;
     TycoonOffer tycoons;
+    TycoonFame fame;
     std::vector<Worker> workers;
     std::vector<IdleBoss> idleBosses;
     int64_t day = -1;

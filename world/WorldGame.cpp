@@ -179,6 +179,7 @@ int WorldGame::Init(WorldAccount& a, const std::string& body, Replies& out)
     out.push_back(Out(UnLockInfo(a, catalog_)));
     for (const MseFriendList& list : FriendLists(friends))
         out.push_back(Out(list));
+    out.push_back(Out(FriendPoints(a, catalog_)));
     out.push_back(Out(WorkerList(a, nowMs_)));
     out.push_back(Out(IdleBosses(a, nowMs_)));
     return 0;

@@ -235,3 +235,76 @@ std::vector<MseFriendList> FriendLists(const std::vector<const WorldAccount*>& f
 }
 
 } // namespace world
+
+namespace world {
+
+namespace {
+
+constexpr int kFriendLevels = 5;
+constexpr int kFameLevels = 10;
+constexpr int kGoldReward = 21000000;
+constexpr int kExpReward = 21000003;
+// A house's tycoons from this star level on are its great ones.
+constexpr int kSuperStars = 3;
+
+int FriendlinessMax(int level)
+{
+    return 10 * level;
+}
+
+int FameMax(int level)
+{
+    return 100 * level;
+}
+
+// Adds to a value that fills up level by level, and stays full at the top.
+void Raise(int& value, int& level, int by, int levels, int (*max)(int))
+{
+    value += by;
+    while (level < levels && value >= max(level)) {
+        value -= max(level);
+        ++level;
+    }
+    value = std::min(value, max(level));
+}
+
+} // namespace
+
+MseFriendPointInfo FriendPoints(const WorldAccount& a, const WorldCatalog& catalog)
+{
+    MseFriendPointInfo m;
+    m.set_famousvalue(a.fame.value);
+    m.set_famouslvl(a.fame.level);
+    m.set_maxfamousvalue(FameMax(a.fame.level));
+    m.set_maxfamouslvl(kFameLevels);
+    for (const auto& [id, known] : a.fame.friends) {
+        const WorldTycoon* tycoon = catalog.Tycoon(id);
+        if (tycoon == nullptr)
+            continue;
+        BossFriendInfo* info = tycoon->slv >= kSuperStars ? m.add_superguestinfo() : m.add_commonguestinfo();
+        info->set_guestid(id);
+        info->set_curvalue(known.value);
+        info->set_maxvalue(FriendlinessMax(known.level));
+        info->set_curlvl(known.level);
+        info->set_maxlvl(kFriendLevels);
+        // A visit of a better friend pays more and lasts longer.
+        AwardItem* gold = info->add_award();
+        gold->set_itemid(kGoldReward);
+        gold->set_itemnum(tycoon->money / 10 * known.level);
+        AwardItem* exp = info->add_award();
+        exp->set_itemid(kExpReward);
+        exp->set_itemnum(tycoon->exp / 10 * known.level);
+        info->set_lasttime(3600 * known.level);
+        info->set_awardtimes(known.level);
+    }
+    return m;
+}
+
+void BefriendTycoon(WorldAccount& a, const WorldTycoon& tycoon)
+{
+    TycoonFriend& known = a.fame.friends[tycoon.aid];
+    Raise(known.value, known.level, 1, kFriendLevels, FriendlinessMax);
+    Raise(a.fame.value, a.fame.level, 10 * tycoon.slv, kFameLevels, FameMax);
+}
+
+} // namespace world

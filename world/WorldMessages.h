@@ -43,6 +43,9 @@ MseAddGuests AddGuests(const WorldStore& store, const WorldGroup& group, int64_t
 MseActivetyGuest TycoonInfo(const WorldAccount& a, int64_t nowMs);
 MseShelfLevelUpList WorkerList(const WorldAccount& a, int64_t nowMs);
 MseIdleBossOnMapInfo IdleBosses(const WorldAccount& a, int64_t nowMs);
+MseFriendPointInfo FriendPoints(const WorldAccount& a, const WorldCatalog& catalog);
+// A tycoon welcomed whole: its friendliness and the player's fame rise.
+void BefriendTycoon(WorldAccount& a, const WorldTycoon& tycoon);
 void FillFriend(const WorldAccount& a, FriendInfoLite* out);
 // The friend list in as many messages as it takes to keep each packet within
 // what a client reads; the first one says that it is the first.

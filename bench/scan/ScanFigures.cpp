@@ -52,7 +52,7 @@ std::string ScanFigures::ToRow() const
     row << kRowMark << ' ' << accounts << ' ' << seconds << ' ' << cpu << ' ' << worldCpu << ' ' << baselineKb
         << ' ' << runningKb << ' ' << threads << ' ' << accountsWelcomed << ' ' << counts.lines << ' '
         << counts.sessions << ' ' << counts.welcomes << ' ' << counts.perfect << ' ' << counts.roundsEnded << ' '
-        << counts.connectionsLost << ' ' << counts.pauses << ' ' << counts.waitTimeouts << ' ' << fewestRounds << ' ' << uiCpu;
+        << counts.connectionsLost << ' ' << counts.pauses << ' ' << counts.waitTimeouts << ' ' << fewestRounds << ' ' << uiCpu << ' ' << uiSeconds << ' ' << switchMs << ' ' << switchMaxMs;
     return row.str();
 }
 
@@ -64,7 +64,7 @@ bool ScanFigures::FromRow(const std::string& row, ScanFigures& out)
     in >> mark >> f.accounts >> f.seconds >> f.cpu >> f.worldCpu >> f.baselineKb >> f.runningKb >> f.threads
         >> f.accountsWelcomed >> f.counts.lines >> f.counts.sessions >> f.counts.welcomes >> f.counts.perfect
         >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses >> f.counts.waitTimeouts >> f.fewestRounds
-        >> f.uiCpu;
+        >> f.uiCpu >> f.uiSeconds >> f.switchMs >> f.switchMaxMs;
     if (!in || mark != kRowMark)
         return false;
     out = f;
@@ -75,15 +75,16 @@ void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs)
 {
     out << std::fixed << std::setprecision(3);
     out << "accounts  seconds  cpu-s/acct-h  world-cpu-s/acct-h  KiB/acct  threads  sessions  welcomes  perfect  "
-           "played  rounds/acct-h  fewest-rounds  lost  timeouts  pauses  ui-thread-cpu-%\n";
+           "played  rounds/acct-h  fewest-rounds  lost  timeouts  pauses  ui-thread-cpu-%  switch-ms  switch-max-ms\n";
     for (const ScanFigures& f : runs) {
-        char line[320];
+        char line[360];
         std::snprintf(line, sizeof line,
-                      "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %13.1f  %13ld  %4ld  %8ld  %6ld  %15.2f\n",
+                      "%8d  %7.0f  %12.3f  %18.3f  %8.1f  %7ld  %8ld  %8ld  %7ld  %6d  %13.1f  %13ld  %4ld  %8ld  %6ld  %15.2f  %9.1f  %13.1f\n",
                       f.accounts, f.seconds, f.CpuPerAccountHour(), f.WorldCpuPerAccountHour(), f.KbPerAccount(),
                       f.threads, f.counts.sessions, f.counts.welcomes, f.counts.perfect, f.accountsWelcomed,
                       f.RoundsPerAccountHour(), f.fewestRounds, f.counts.connectionsLost, f.counts.waitTimeouts,
-                      f.counts.pauses, f.seconds > 0 ? 100.0 * f.uiCpu / f.seconds : 0.0);
+                      f.counts.pauses, f.uiSeconds > 0 ? 100.0 * f.uiCpu / f.uiSeconds : 0.0, f.switchMs,
+                      f.switchMaxMs);
         out << line;
     }
     if (runs.size() >= 2)

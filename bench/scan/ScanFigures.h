@@ -14,8 +14,14 @@ struct ScanFigures {
     // CPU seconds (user + system) spent during the scanning time.
     double cpu = 0;
     double worldCpu = 0;
-    // With the window: CPU seconds of its UI thread alone.
+    // With the window: CPU seconds of its UI thread alone, over the
+    // seconds while every account was logged in and scanning.
     double uiCpu = 0;
+    double uiSeconds = 0;
+    // With the window: from choosing another account in the list until its
+    // panel is painted, the mean and the longest of the switches measured.
+    double switchMs = 0;
+    double switchMaxMs = 0;
     // Resident memory before the accounts existed and while they ran.
     long baselineKb = 0;
     long runningKb = 0;

@@ -18,6 +18,7 @@ struct WindowAccount {
 // Logs the accounts into a main window, lets them scan for `seconds` while
 // the window's event loop runs, and fills the resident memory (from the
 // window's own start as the baseline), the threads, the UI thread's CPU
-// seconds and the accounts whose statistics line shows a welcome.
+// seconds while all scan, the time to switch from one account to another,
+// and what the accounts played as their logs tell it.
 void ScanInWindow(const AccountContext& context, const std::vector<WindowAccount>& accounts, int seconds,
                   ScanFigures& f);

@@ -7,7 +7,9 @@
 // freed by an earlier run does not hide the cost of a later one.
 //
 // With --window the accounts are panels of the main window (offscreen), and
-// the table adds the UI thread's share of one core.
+// the table adds the UI thread's share of one core and the time to switch
+// accounts; each count then also runs headless first, so that the window's
+// cost is read against the headless program's of the same run.
 //
 // With --history each count runs twice, side by side: without the round
 // history and with every round kept in a history.db of the run's, and the
@@ -129,8 +131,17 @@ int main(int argc, char** argv)
     if (o.single)
         return RunSingle(o);
     std::vector<ScanFigures> runs;
+    std::vector<ScanFigures> headless;
     for (int count : o.counts) {
         ScanFigures f;
+        if (o.scan.window) {
+            Options alone = o;
+            alone.scan.window = false;
+            if (RunChild(alone, count, false, headless.emplace_back()) != 0) {
+                std::cerr << "bench_scan: the headless run of " << count << " accounts failed\n";
+                return 1;
+            }
+        }
         if (RunChild(o, count, false, f) != 0) {
             std::cerr << "bench_scan: the run of " << count << " accounts failed\n";
             return 1;
@@ -145,7 +156,15 @@ int main(int argc, char** argv)
             runs.push_back(kept);
             PrintHistoryCost(std::cout, f, kept);
         }
+        if (!headless.empty()) {
+            std::cout << "headless:\n";
+            PrintTable(std::cout, headless);
+            std::cout << "window:\n";
+        }
         PrintTable(std::cout, runs);
+        if (!headless.empty())
+            std::cout << "window beyond headless: " << f.KbPerAccount() - headless.back().KbPerAccount()
+                      << " KiB per account\n";
         std::cout << std::endl;
     }
     return 0;

@@ -51,10 +51,17 @@ void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts)
 
 FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
 {
+    std::vector<PlayCounts> counts;
+    for (const auto& a : accounts)
+        counts.push_back(a->view.Counts());
+    return Tally(counts);
+}
+
+FleetTally Tally(const std::vector<PlayCounts>& accounts)
+{
     FleetTally t;
     t.fewestRounds = accounts.empty() ? 0 : std::numeric_limits<long>::max();
-    for (const auto& a : accounts) {
-        const PlayCounts c = a->view.Counts();
+    for (const PlayCounts& c : accounts) {
         t.counts += c;
         t.fewestRounds = std::min(t.fewestRounds, c.roundsEnded);
         t.accountsWelcomed += c.welcomes > 0 ? 1 : 0;

@@ -30,6 +30,8 @@ struct FleetTally {
     int accountsWelcomed = 0;
 };
 FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts);
+// The same from each account's counts, whatever view counted them.
+FleetTally Tally(const std::vector<PlayCounts>& accounts);
 
 // Every engine is told first, so that their scans end side by side.
 void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts);

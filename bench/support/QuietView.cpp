@@ -15,19 +15,25 @@ PlayCounts& PlayCounts::operator+=(const PlayCounts& other)
     return *this;
 }
 
+void PlayCounts::Count(std::string_view stamped)
+{
+    const size_t mark = stamped.find("] ");
+    const std::string_view line = mark == std::string_view::npos ? stamped : stamped.substr(mark + 2);
+    const bool welcome = line.starts_with("【迎宾】完成！") || line.starts_with("【迎接大亨】完成！");
+    ++lines;
+    sessions += line == "获取登录信息成功";
+    roundsEnded += line.starts_with("一轮扫描结束");
+    welcomes += welcome;
+    perfect += welcome && line.find("完美迎宾") != std::string_view::npos;
+    connectionsLost += line == "准备重新连接服务器...";
+    pauses += line == "暂停扫描";
+    waitTimeouts += line == "等待超时，正在重新加载...";
+}
+
 void QuietView::AppendLog(const std::string& stamped)
 {
-    const std::string_view line = std::string_view(stamped).substr(stamped.find("] ") + 2);
-    const bool welcome = line.starts_with("【迎宾】完成！") || line.starts_with("【迎接大亨】完成！");
     std::lock_guard guard(lock_);
-    ++counts_.lines;
-    counts_.sessions += line == "获取登录信息成功";
-    counts_.roundsEnded += line.starts_with("一轮扫描结束");
-    counts_.welcomes += welcome;
-    counts_.perfect += welcome && line.find("完美迎宾") != std::string_view::npos;
-    counts_.connectionsLost += line == "准备重新连接服务器...";
-    counts_.pauses += line == "暂停扫描";
-    counts_.waitTimeouts += line == "等待超时，正在重新加载...";
+    counts_.Count(stamped);
 }
 
 PlayCounts QuietView::Counts() const

@@ -6,6 +6,7 @@
 #include "logic/AccountView.h"
 
 #include <mutex>
+#include <string_view>
 
 struct PlayCounts {
     long lines = 0;
@@ -18,6 +19,8 @@ struct PlayCounts {
     long waitTimeouts = 0;
 
     PlayCounts& operator+=(const PlayCounts& other);
+    // Counts one stamped activity log line.
+    void Count(std::string_view stamped);
 };
 
 class QuietView final : public IAccountView {

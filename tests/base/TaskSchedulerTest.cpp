@@ -80,7 +80,9 @@ TEST(TaskScheduler, ManyStrandsRunSeriallyAtTheirTimesOnAFewThreads)
         // The clock jumps from one due time to the next: each run is on time.
         EXPECT_EQ(t->times.back() - t->times.front(), 19 * t->period);
     }
-    EXPECT_EQ(scheduler.CurrentLoad().late_runs, 0u);
+    // No count of late runs here: while one thread runs a ticker, the other
+    // may jump the manual clock to the next due time before the ticker has
+    // asked for its own, earlier one.
 }
 
 TEST(TaskScheduler, ARunLongAfterItsDueTimeIsCountedLate)

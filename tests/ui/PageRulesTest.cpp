@@ -1,12 +1,10 @@
-// The tab pages: what each update shows, the countdowns, and that an
-// update made on the engine thread reaches a hidden page and stays there.
+// The tab pages: what each update shows and the countdowns.
 
 #include "UiFixture.h"
 
 #include "model/DisplayNames.h"
 #include "model/FriendList.h"
 #include "model/TimedEvent.h"
-#include "ui/AccountPagesBridge.h"
 #include "ui/CBagDlg.h"
 #include "ui/CBossDlg.h"
 #include "ui/CEventDlg.h"
@@ -22,7 +20,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <thread>
 
 namespace {
 
@@ -210,42 +207,6 @@ private slots:
         QCOMPARE(Cell(page.FriendlinessList(), 1, 0), Utf8("未知"));
         QCOMPARE(Cell(page.FriendlinessList(), 2, 0), Utf8("金少东家"));
         QCOMPARE(Cell(page.FriendlinessList(), 3, 0), Utf8("金掌柜"));
-    }
-
-    void updatesFromTheEngineThreadReachHiddenPagesAndStay()
-    {
-        UiDispatcher dispatcher;
-        CTabSheet tabs;
-        AccountPageSet pages{new CVendraUserDlg(GameData(), {}), new CBossDlg(GameData()), new CBagDlg(GameData()),
-                             new CUserListDlg, new CEventDlg, new CShelfQueueDlg};
-        for (QWidget* page : {static_cast<QWidget*>(pages.user), static_cast<QWidget*>(pages.boss),
-                              static_cast<QWidget*>(pages.bag), static_cast<QWidget*>(pages.friends)})
-            QVERIFY(tabs.AddPage(page, QStringLiteral("p")));
-        auto calls = std::make_unique<UiCalls>(dispatcher);
-        AccountPagesBridge bridge(*calls, pages);
-        std::thread engine([&bridge] {
-            MseBagInfo bag;
-            BagItem* item = bag.add_goods();
-            item->set_typeid_(30001);
-            item->set_count(12);
-            bridge.ShowBag(bag);
-            bridge.ShowFriends({FriendEntry{"u", "好\x01友", 7, 99}});
-        });
-        engine.join();
-        Drain(dispatcher);
-        tabs.setCurrentIndex(2);
-        tabs.setCurrentIndex(3);
-        tabs.setCurrentIndex(2);
-        QCOMPARE(Cell(pages.bag->List(), 0, 1), Utf8("苹果"));
-        QCOMPARE(Cell(pages.bag->List(), 0, 2), QStringLiteral("12"));
-        QCOMPARE(Cell(pages.friends->List(), 0, 1), Utf8("好?友"));
-        // Pages that went away take no more updates.
-        std::thread([&bridge] { bridge.ShowBag(MseBagInfo()); }).join();
-        calls.reset();
-        Drain(dispatcher);
-        QCOMPARE(pages.bag->List()->rowCount(), 1);
-        delete pages.events;
-        delete pages.queue;
     }
 
     void theTabSheetHoldsSixteenPagesAtMost()

@@ -7,6 +7,7 @@
 #include "config/CGameConfig.h"
 #include "startup/StartupData.h"
 #include "ui/AccountCommands.h"
+#include "ui/CBagDlg.h"
 #include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/WindowNotices.h"
@@ -15,7 +16,10 @@
 #include "ui/LogListModel.h"
 #include "ui/SettingsFlow.h"
 
+#include <MsePacket.pb.h>
+
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDesktopServices>
@@ -251,6 +255,20 @@ private slots:
             QTRY_COMPARE(Row(*window, row, 1), QString::fromUtf8("扫描结束"));
     }
 
+    void commandsForAllAccountsBuildNoHiddenPanel()
+    {
+        CVendraWrapDlg* first = Add(30000501);
+        // Enough logins after it that it gives its widgets back.
+        for (uint32_t n = 0; n < AccountRegistry::kBuiltPanels; ++n)
+            Add(30000600 + n);
+        QVERIFY(!first->WidgetsBuilt());
+        MenuAction(*window, "全部开始")->trigger();
+        QTRY_COMPARE(first->Runner().RunState(), EngineRunState::Running);
+        MenuAction(*window, "全部暂停")->trigger();
+        QCOMPARE(first->Runner().RunState(), EngineRunState::Paused);
+        QVERIFY(!first->WidgetsBuilt());
+    }
+
     void aScanThatEndedByItselfStandsOutInTheList()
     {
         CVendraWrapDlg* panel = Add(30000001);
@@ -265,7 +283,55 @@ private slots:
         QVERIFY(failing->toolTip(1).endsWith(QString::fromUtf8("暂停扫描")));
     }
 
-    void theSixStoresShowWholeAtTheDefaultSize()
+    void aPanelNobodySeesKeepsItsDataOutOfWidgetsUntilChosen()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Numbers of their own: the tab chosen is remembered for the others.
+        CVendraWrapDlg* first = Add(30000201);
+        first->Tabs()->setCurrentIndex(2); // 仓库
+        // Enough accounts logged in after it that it gives its widgets back.
+        for (uint32_t n = 0; n < AccountRegistry::kBuiltPanels; ++n)
+            Add(30000300 + n);
+        QVERIFY(!first->WidgetsBuilt());
+
+        const auto update = [first](int count) {
+            std::thread engine([first, count] {
+                MseBagInfo bag;
+                BagItem* item = bag.add_goods();
+                item->set_typeid_(30001);
+                item->set_count(count);
+                first->Pages().ShowBag(bag);
+                MsePlayerInfo player;
+                player.set_name("店主");
+                first->Pages().ShowPlayer(player, 0);
+            });
+            engine.join();
+        };
+        update(12);
+        Drain(*dispatcher);
+        QVERIFY(!first->WidgetsBuilt());
+        // Hidden, it wakes the window once and then no more.
+        QTRY_VERIFY(!dispatcher->Awake());
+        update(13);
+        QVERIFY(!dispatcher->Awake());
+
+        window->AccountList()->setCurrentItem(window->AccountList()->topLevelItem(0));
+        QCOMPARE(window->Registry().CurrentPanel(), first);
+        QVERIFY(first->WidgetsBuilt());
+        // Back on the tab last chosen, with the newest data; the page out of
+        // view is filled when its tab is chosen.
+        CTabSheet* tabs = first->Tabs();
+        QCOMPARE(tabs->currentIndex(), 2);
+        CBagDlg* bag = static_cast<CBagDlg*>(tabs->widget(2));
+        QCOMPARE(bag->List()->item(0, 2)->text(), QStringLiteral("13"));
+        auto* user = static_cast<CVendraUserDlg*>(tabs->widget(0));
+        QCOMPARE(user->NameLabel()->text(), QStringLiteral("-"));
+        tabs->setCurrentIndex(0);
+        QCOMPARE(user->NameLabel()->text(), QString::fromUtf8("店主"));
+    }
+
+    void theSixStoresAndTheShelvesShowWholeAtTheDefaultSize()
     {
         CVendraWrapDlg* panel = Add(30000001);
         window->show();
@@ -274,6 +340,11 @@ private slots:
         QCOMPARE(stores->rowCount(), 6);
         const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
         QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
+        // And the shelves of a store's seven goods kinds, beneath.
+        QTableWidget* shelves = panel->PageSet().user->ShelfList();
+        QVERIFY2(shelves->viewport()->height() >=
+                     CVendraUserDlg::kShownShelves * shelves->verticalHeader()->defaultSectionSize(),
+                 "the shelf list cuts a store's shelves off");
     }
 
     void sizeColumnsAndTabAreKeptAcrossRestarts()
@@ -508,7 +579,8 @@ private slots:
     {
         CVendraWrapDlg* shown = Add(30000001);
         CVendraWrapDlg* other = Add(30000002);
-        other->AutoConnectBox()->setChecked(false);
+        QVERIFY(other->AutoConnectBox()->isChecked());
+        other->AutoConnectBox()->click();
         AccountSettings& record = config->GetSettings(30000002);
         record.rescan_interval = 9;
         record.auto_connect = 1; // as the dialog's reload of the file gives it

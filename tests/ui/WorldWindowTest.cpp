@@ -12,6 +12,8 @@
 #include "net/CHttpClient.h"
 #include "startup/StartupData.h"
 #include "ui/CLoginDlg.h"
+#include "ui/CBossDlg.h"
+#include "ui/CTabSheet.h"
 #include "ui/CVendraDlg.h"
 #include "ui/CVendraUserDlg.h"
 #include "ui/LogListModel.h"
@@ -79,10 +81,10 @@ std::optional<LoginOutcome> LogInThroughTheDialog(StartupData& startup, const CV
         dialog.UinBox()->lineEdit()->clear();
         QTest::keyClicks(dialog.UinBox()->lineEdit(), QString::number(uin));
         // A settings dialog that came and went while the number was typed
-        // leaves no window active; the person clicks back into the login.
+        // took the focus away; Tab is pressed once the login has it back.
         if (!QTest::qWaitFor(ready, 10000))
             return std::nullopt;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dialog.UinBox()->lineEdit(), Qt::Key_Tab);
         if (!QTest::qWaitFor(ready, 10000))
             return std::nullopt;
     } else if (dialog.UinBox()->currentText() != QString::number(uin)) {
@@ -157,6 +159,12 @@ private slots:
                 QVERIFY(panel.PageSet().user->NameLabel()->text() != QStringLiteral("-"));
                 QVERIFY(panel.PageSet().user->StoreList()->item(0, 1) != nullptr);
             }
+            // The tycoon page's lower half: the player's fame and the tycoons known.
+            CVendraWrapDlg& watched = *window.Registry().CurrentPanel();
+            watched.Tabs()->setCurrentIndex(1);
+            QVERIFY(watched.PageSet().boss->FameLabel()->text().startsWith(QString::fromUtf8("业界知名度：LV1 [ ")));
+            QVERIFY(watched.PageSet().boss->FriendlinessList()->rowCount() > 0);
+            watched.Tabs()->setCurrentIndex(0);
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(window.AccountList()->topLevelItem(row)->text(1), QString::fromUtf8("正在工作"));
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program as a desktop user meets it: under a window manager
-# (openbox) on a virtual X server, against the embedded world on a fast
-# clock. The demo account logs in from the command line and scans; the main
-# window, the log's find bar, the About box and the exit's question are
+# (openbox, with trayer as the notification area) on a virtual X server,
+# against the embedded world on a fast clock. Three demo accounts log in
+# from the command line and scan, one of them failing; the main window, the
+# tray's menu, the log's find bar, the About box and the exit's question are
 # saved as PNGs.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
@@ -16,14 +17,21 @@ src=$2
 cmake=$3
 grab=$4
 artefacts=$5
-trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
+trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${tray:-}" ] || kill "$tray" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 source "$src/tests/ui/xdo.sh"
 program_folder
 openbox > openbox.txt 2>&1 &
 wm=$!
 sleep 1
+# A notification area in the top right corner, a few icons wide.
+trayer --edge top --align right --widthtype pixel --width 72 --height 24 --transparent false > trayer.txt 2>&1 &
+tray=$!
+sleep 1
 
-"$bin/vendra" --uin 20260001 --speed 20 <<< "demo0001" > out.txt 2>&1 &
+# The game server has never heard of the third account: it logs in on the
+# web, but its scan fails, which the account list marks in red.
+sed -i '/"uin": 20260003,/d' world.json
+printf 'demo0001\ndemo0002\n超市2026\n' | "$bin/vendra" --uin 20260001 --uin 20260002 --uin 20260003 --speed 20 > out.txt 2>&1 &
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
@@ -32,13 +40,34 @@ shot() {
   "$grab" "$artefacts/$1"
   [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
 }
-settings=$(find_window "^20260001 - 设置$")
-[ -n "$settings" ] || { echo "the first scan asked for no settings:"; cat out.txt; exit 1; }
-press "$settings" Return
-main=$(find_window "^20260001 - Kestrune")
-[ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
+find_window " - 设置$" > /dev/null
+# Each first scan asks for its settings, taken as they are offered, one
+# account after another; done once no settings dialog came for 3 s.
+answered=0
+for _ in $(seq 10); do
+  settings=""
+  for _ in $(seq 30); do
+    settings=$(titled " - 设置$" | head -1) || true
+    [ -n "$settings" ] && break
+    sleep 0.1
+  done
+  [ -n "$settings" ] || break
+  press "$settings" Return || true
+  answered=$((answered + 1))
+  sleep 1
+done
+[ "$answered" -gt 0 ] || { echo "no first scan asked for its settings:"; cat out.txt; exit 1; }
+main=$(find_window " - Kestrune")
+[ -n "$main" ] || { echo "no main window titled for an account"; exit 1; }
 for _ in $(seq 600); do log | grep -q "【迎宾】完成！" && break; sleep 0.1; done
+# The first account chosen in the list, with the mouse, as the one shown.
+xdotool mousemove --window "$main" 46 64 click 1
 shot desktop-window.png
+
+# The tray icon's menu, opened as a person would, with the right button.
+xdotool mousemove 1268 12 click 3
+shot desktop-tray.png
+xdotool key Escape
 
 press "$main" ctrl+f
 xdotool type --delay 50 "迎宾"
@@ -60,5 +89,6 @@ status=0
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
-[ "$(wc -l < out.txt)" -le 4 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
-echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-find.png desktop-about.png desktop-question.png"
+# Our own line on the sandbox and Qt's on a missing XDG_RUNTIME_DIR at most.
+[ "$(wc -l < out.txt)" -le 2 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
+echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-question.png"

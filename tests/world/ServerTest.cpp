@@ -105,7 +105,7 @@ TEST_F(ServerTest, InitialInformationComesInTheOrderTheClientNeeds)
         seen.insert(p.command);
     for (const char* name : {"MsePlayerInfo", "MseBagInfo", "MseMapInfo", "MsePriceList", "MseUnLockInfo",
                              "MsePathFind", "MseAddGuests", "MseActivetyGuest", "MseFriendList",
-                             "MseShelfLevelUpList", "MseIdleBossOnMapInfo"})
+                             "MseShelfLevelUpList", "MseIdleBossOnMapInfo", "MseFriendPointInfo"})
         EXPECT_TRUE(seen.count(Cmd(name))) << name;
     // Welcoming needs the path before the customers; the upgrade list is
     // acted on at once, with the player and the store it has by then.
@@ -122,6 +122,18 @@ TEST_F(ServerTest, InitialInformationComesInTheOrderTheClientNeeds)
     const auto prices = packets[PositionOf(packets, "MsePriceList")].As<MsePriceList>();
     for (const PriceItem& p : prices.prices())
         EXPECT_EQ(p.islock(), catalog.Goods(p.typeid_())->unlockLvl > 10) << p.typeid_();
+    // A new player knows the first tycoon of each house, none a friend yet.
+    const auto points = packets[PositionOf(packets, "MseFriendPointInfo")].As<MseFriendPointInfo>();
+    EXPECT_EQ(points.famouslvl(), 1);
+    EXPECT_EQ(points.famousvalue(), 0);
+    EXPECT_EQ(points.superguestinfo_size(), 0);
+    const std::vector<int> tycoons = catalog.TycoonIds();
+    EXPECT_EQ(points.commonguestinfo_size(),
+              std::count_if(tycoons.begin(), tycoons.end(), [&](int id) { return catalog.Tycoon(id)->slv == 1; }));
+    for (const BossFriendInfo& known : points.commonguestinfo()) {
+        EXPECT_EQ(catalog.Tycoon(known.guestid())->slv, 1);
+        EXPECT_EQ(known.curvalue(), 0);
+    }
     const auto friends = packets[PositionOf(packets, "MseFriendList")].As<MseFriendList>();
     EXPECT_EQ(friends.friendlist_size(), 2) << "the other account and the neighbour";
     EXPECT_EQ(figures.Of(kA).Requests(Cmd("MceInit")), 1);

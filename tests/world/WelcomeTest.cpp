@@ -1,5 +1,7 @@
 #include "WorldFixture.h"
 
+#include <algorithm>
+
 #include <limits>
 
 using namespace world;
@@ -246,6 +248,20 @@ TEST_F(WelcomeTest, ATycoonTakesFromAnyShelfAndPaysItsReward)
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->randgueststate(0), 1);
     EXPECT_EQ(offer->curcnt(), 2);
+    // The visit made the tycoon a friend and the player better known.
+    const auto points = client->Expect<MseFriendPointInfo>();
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->famouslvl(), 1);
+    EXPECT_EQ(points->famousvalue(), 30);
+    EXPECT_EQ(points->maxfamousvalue(), 100);
+    const auto befriended = std::find_if(points->superguestinfo().begin(), points->superguestinfo().end(),
+                                         [](const BossFriendInfo& f) { return f.guestid() == 10000004; });
+    ASSERT_NE(befriended, points->superguestinfo().end()) << "a three-star tycoon is a great one";
+    EXPECT_EQ(befriended->curvalue(), 1);
+    EXPECT_EQ(befriended->maxvalue(), 10);
+    EXPECT_EQ(befriended->curlvl(), 1);
+    ASSERT_EQ(befriended->award_size(), 2);
+    EXPECT_EQ(befriended->award(0).itemid(), 21000000);
 
     client->Send(call);
     EXPECT_EQ(client->Expect<MseStartGroupBuying>()->err(), 6) << "a tycoon comes once";

@@ -1,12 +1,9 @@
 #pragma once
-// The engine thread's side of an account's pages: each update is copied
-// and queued to the UI thread, where the page shows it. Nothing of the
-// caller's arguments is kept.
+// An account's built tab pages as the core's page interface, called on the
+// UI thread with the state that StoredPages kept: the window shows a page
+// from there only while it can be seen.
 
 #include "session/AccountPages.h"
-
-#include <functional>
-#include <memory>
 
 class CBagDlg;
 class CBossDlg;
@@ -14,7 +11,6 @@ class CEventDlg;
 class CShelfQueueDlg;
 class CUserListDlg;
 class CVendraUserDlg;
-class UiCalls;
 
 struct AccountPageSet {
     CVendraUserDlg* user = nullptr;
@@ -25,10 +21,10 @@ struct AccountPageSet {
     CShelfQueueDlg* queue = nullptr;
 };
 
-class AccountPagesBridge final : public IAccountPages {
+class AccountPageWidgets final : public IAccountPages {
 public:
-    // calls: the pages' owner's, which drops what arrives once they are gone.
-    AccountPagesBridge(const UiCalls& calls, const AccountPageSet& pages) : calls_(calls), pages_(pages) {}
+    // UI thread only; the pages outlive this object.
+    explicit AccountPageWidgets(const AccountPageSet& pages) : pages_(pages) {}
 
     void ShowPlayer(const MsePlayerInfo& player, int storeIndex) override;
     void ShowScene(const MseMapInfo& scene) override;
@@ -42,8 +38,5 @@ public:
     void ShowFriendPoints(const MseFriendPointInfo& info) override;
 
 private:
-    void Post(std::function<void()> call);
-
-    const UiCalls& calls_;
     const AccountPageSet pages_;
 };
