@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -35,6 +36,42 @@ QString Text(const char* utf8)
 
 constexpr int kShownDays = 7;
 constexpr const char* kDay = "yyyy-MM-dd";
+
+// The table shows the export's columns under the window's own captions; the
+// CSV keeps the machine names that scripts read.
+const std::map<std::string, const char*>& Captions()
+{
+    static const std::map<std::string, const char*> captions{
+        {"uin", "QQ号码"},           {"start", "开始"},
+        {"end", "结束"},             {"ended", "结束方式"},
+        {"period", "时段"},          {"rounds", "轮数"},
+        {"gold_welcome", "迎宾金币"}, {"gold_tycoon", "大亨金币"},
+        {"gold_help", "帮忙金币"},    {"gold_gift", "礼包金币"},
+        {"gold_reward", "奖励金币"},  {"exp_welcome", "迎宾经验"},
+        {"exp_tycoon", "大亨经验"},   {"exp_help", "帮忙经验"},
+        {"exp_gift", "礼包经验"},     {"exp_reward", "奖励经验"},
+        {"praise_welcome", "迎宾口碑"}, {"praise_tycoon", "大亨口碑"},
+        {"praise_help", "帮忙口碑"},  {"praise_gift", "礼包口碑"},
+        {"praise_reward", "奖励口碑"}, {"gold_spent_goods", "进货花费"},
+        {"gold_spent_upgrades", "升级花费"}, {"goods_bought", "进货数"},
+        {"goods_shelved", "上架数"},  {"welcomes_perfect", "完美迎宾"},
+        {"welcomes_imperfect", "不完美迎宾"}, {"tycoons_welcomed", "迎接大亨"},
+        {"friends_helped", "帮助好友"}, {"shelves_upgraded", "升级货架"},
+        {"reconnections", "重连次数"}, {"level", "等级"},
+        {"gold", "金币"},            {"exp", "经验"},
+        // The cells of "ended" and the all-accounts row.
+        {"finished", "完成"},        {"stopped", "停止"},
+        {"connection lost", "断线"}, {"wait time-out", "等待超时"},
+        {"error", "出错"},           {"all", "全部号码"},
+    };
+    return captions;
+}
+
+QString Caption(const std::string& name)
+{
+    const auto found = Captions().find(name);
+    return found != Captions().end() ? Text(found->second) : QString::fromStdString(name);
+}
 
 int64_t StartOf(QDate day)
 {
@@ -113,14 +150,14 @@ QVariant HistoryGridModel::data(const QModelIndex& index, int role) const
         return {};
     const auto& row = grid_.at(static_cast<size_t>(index.row()) + 1);
     const auto column = static_cast<size_t>(index.column());
-    return column < row.size() ? QString::fromStdString(row[column]) : QString();
+    return column < row.size() ? Caption(row[column]) : QString();
 }
 
 QVariant HistoryGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || grid_.empty())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromStdString(grid_[0].at(static_cast<size_t>(section)));
+    return Caption(grid_[0].at(static_cast<size_t>(section)));
 }
 
 CStatisticsDlg::CStatisticsDlg(std::string folder, const std::vector<uint32_t>& uins, uint32_t shown, QDate today,

@@ -81,7 +81,9 @@ private slots:
         dialog.AccountBox()->setCurrentIndex(dialog.AccountBox()->findText(QString::number(kA)));
         QVERIFY(loaded.wait(5000));
         QCOMPARE(dialog.Table().rowCount(), 3);
-        QCOMPARE(dialog.Table().data(dialog.Table().index(2, 3), Qt::DisplayRole).toString(), QString("stopped"));
+        // In the window's own words; the CSV keeps the machine names.
+        QCOMPARE(dialog.Table().headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("结束方式"));
+        QCOMPARE(dialog.Table().data(dialog.Table().index(2, 3), Qt::DisplayRole).toString(), QString::fromUtf8("停止"));
         QCOMPARE(GoldGained(dialog), (QList<qreal>{qreal(written_[1].GoldGained()),
                                                    qreal(written_[2].GoldGained() + written_[3].GoldGained())}));
     }
