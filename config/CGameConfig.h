@@ -9,6 +9,7 @@
 
 #include "config/AccountSettings.h"
 #include "config/AtomicFile.h"
+#include "config/ConnectionLimits.h"
 #include "config/Endpoints.h"
 #include "config/ProtectedValue.h"
 
@@ -66,6 +67,7 @@ public:
     std::map<uint32_t, std::string> saved_accounts;
     std::map<uint32_t, AccountSettings> account_settings;
     Endpoints endpoints;
+    ConnectionLimits connection_limits;
 
 private:
     // A stored value as it stood in the file, and why it does not open.

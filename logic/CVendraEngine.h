@@ -9,7 +9,9 @@
 
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
+#include "base/RandomSource.h"
 #include "config/AccountSettings.h"
+#include "logic/CConnectionGovernor.h"
 #include "logic/EngineRunState.h"
 #include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
@@ -54,6 +56,11 @@ struct EngineShared {
     HostResolver resolve;
     // Reads every account's game connection; null: the process's own loop.
     ReadLoop* read_loop = nullptr;
+    // Spreads the reconnection retries; null: SystemRandom.
+    RandomSource random;
+    // Where every key fetch and connection takes its turn; null: none is
+    // held back.
+    CConnectionGovernor* governor = nullptr;
 };
 
 // What an engine needs from its surroundings.
@@ -115,6 +122,9 @@ private:
     // Where the scan stands between two runs of its strand.
     enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
     enum class AttemptOutcome { Connected, Failed, LoginExpired, Stopped, Threw };
+    // Where a session start stands: a stage that waits for a turn, or one
+    // whose blocking job has returned.
+    enum class AttemptStage { Settings, KeyTurn, Keys, ConnectTurn, Connect };
 
     // Read loop: marks the break and wakes the strand, which reports it; the
     // loop's lock, which every connection's reads share, is held meanwhile.
@@ -123,12 +133,24 @@ private:
     void OnDue();
     void Advance();
     void BeginSession();
-    // Keys and connection, on the blocking pool. The first session of a
-    // scan, or any with auto_connect off, gives up at the first failure; a
-    // reconnection with auto_connect on retries with a growing delay until
-    // it gets through or the scan is stopped.
+    // Keys and connection, each after its turn at the governor, on the
+    // blocking pool. The first session of a scan, or any with auto_connect
+    // off, gives up at the first failure; a reconnection with auto_connect
+    // on retries with a growing, jittered delay until it gets through or
+    // the scan is stopped.
     void StartAttempt(bool firstUse);
-    void TryConnect(bool retry, bool firstUse);
+    void ContinueAttempt();
+    void AskTurn(GovernedKind kind, AttemptStage waiting);
+    // False when the turn has not come yet, or the scan was stopped (then
+    // the attempt has ended).
+    bool TurnReady();
+    void RunStage(AttemptStage stage, std::function<void()> job);
+    void FetchStage();
+    void EndKeysStage();
+    void EndConnectStage();
+    void Report(GovernedKind kind, GovernedOutcome outcome);
+    // The governor holds the account back while a service is down.
+    void Hold(int64_t seconds);
     void AfterAttempt();
     void Retry();
     void Tick();
@@ -136,7 +158,7 @@ private:
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
-    // 0, kLoginKeyExpired, or -1 for any other failure.
+    // 0, kLoginKeyExpired, or the non-zero code of another failure.
     int FetchLoginInfo();
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
@@ -172,10 +194,17 @@ private:
     bool first_of_scan_ = true;
     bool retry_ = false;
     int attempt_ = 1;
-    int64_t retry_delay_ = 0;
+    // The doubling bound of the next retry's delay, in seconds.
+    int64_t retry_bound_ = 0;
     int64_t retry_at_ = 0;
     AttemptOutcome outcome_ = AttemptOutcome::Failed;
+    AttemptStage stage_ = AttemptStage::Settings;
+    bool stage_threw_ = false;
+    int fetched_ = 0;
+    bool connected_ = false;
     std::string failure_;
+    std::atomic<bool> turn_granted_{false};
+    std::atomic<bool> held_{false};
     int64_t last_heartbeat_ = 0;
     int64_t last_keep_alive_ = 0;
     int64_t next_tick_ = 0;

@@ -10,6 +10,7 @@
 #include "config/CGameConfig.h"
 #include "config/Endpoints.h"
 #include "logic/CAccountRunner.h"
+#include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 #include "net/ReadLoop.h"
 #include "startup/InstanceLock.h"
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<ScaledClock> scaled_;
     IClock* clock_ = &SystemClock::Instance();
     std::unique_ptr<TaskScheduler> scheduler_;
+    // Null when config.xml turns it off.
+    std::unique_ptr<CConnectionGovernor> governor_;
     std::unique_ptr<ReadLoop> read_loop_;
     Endpoints endpoints_;
     int64_t program_start_ = 0;
