@@ -3,6 +3,7 @@
 #include "app/Terminal.h"
 #include "config/AtomicFile.h"
 #include "config/CGameConfig.h"
+#include "logic/CAccountRunner.h"
 #include "login/CWebLogin.h"
 
 #include <cerrno>
@@ -28,6 +29,15 @@ std::string AskCaptcha(const std::string& image, std::string& error)
     return typed;
 }
 
+// Only a login that got no answer says something of the login servers; a
+// refused password or an unanswered captcha is the account's own.
+GovernedOutcome OutcomeOf(const HeadlessLoginResult& login)
+{
+    if (login.result == 0)
+        return GovernedOutcome::Ok();
+    return login.result == kLoginRequestFailed ? GovernedOutcome::Failed(login.result) : GovernedOutcome::OwnFault();
+}
+
 } // namespace
 
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
@@ -41,6 +51,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     } else {
         std::string image;
         if (login.VcType().empty() || login.FetchCaptcha(form.uin_text, login.VcType(), image) != 0) {
+            outcome.result = kLoginRequestFailed;
             outcome.error = "网络请求失败，请重试！";
             return outcome;
         }
@@ -52,6 +63,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     // asked: unasked, it would record the password as not saved.
     const CWebLogin::SentLogin sent = login.SendLogin(form);
     if (const LoginReport& report = sent.report; report.result != 0) {
+        outcome.result = report.result;
         outcome.error = report.caption.empty() ? report.message : report.caption + ": " + report.message;
         return outcome;
     }
@@ -62,7 +74,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     return outcome;
 }
 
-std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
+std::optional<std::string> LogInFromTerminal(const AccountContext& context, CGameConfig& config, uint32_t uin,
                                              bool savePassword, bool& inputEnded)
 {
     std::optional<std::string> password;
@@ -77,7 +89,13 @@ std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameCo
     inputEnded = !password.has_value();
     if (inputEnded)
         return std::nullopt;
-    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password, savePassword);
+    CConnectionGovernor* governor = context.governor;
+    const std::atomic<bool> never{false};
+    if (governor != nullptr)
+        governor->WaitTurn(GovernedKind::WebLogin, uin, never);
+    const HeadlessLoginResult login = LogInHeadless(context.endpoints, config, uin, *password, savePassword);
+    if (governor != nullptr)
+        governor->Done(GovernedKind::WebLogin, uin, OutcomeOf(login));
     if (login.result != 0) {
         std::cerr << "vendra: " << uin << ": " << login.error << "\n";
         return std::nullopt;

@@ -2,20 +2,26 @@
 
 #include "BenchAccounts.h"
 #include "ProcessStatus.h"
+#include "RunWatch.h"
 #include "WindowRun.h"
 
 #include "base/Clock.h"
+#include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 
 #include <vector>
 
 namespace {
 
-int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port, ScanFigures& f)
+int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched, ScanFigures& f)
 {
+    ChildProcess& world = watched.process;
     KnownKeys keys(o.accounts);
     TaskScheduler scheduler(SystemClock::Instance());
-    const AccountContext context = BenchContext(data, keys, scheduler, port);
+    CConnectionGovernor governor(scheduler);
+    AccountContext context = BenchContext(data, keys, scheduler, watched.port);
+    context.governor = o.governed != 0 ? &governor : nullptr;
+    f.governed = o.governed;
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().SteadyMs();
@@ -29,7 +35,12 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
         auto accounts = MakeAccounts(o, context);
         for (auto& a : accounts)
             a->runner->ToggleScan();
-        SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
+        // Without the governor a connection follows each key fetch at once.
+        const StartCounters counters{
+            [&keys] { return keys.Fetches(); },
+            [&] { return o.governed != 0 ? governor.GrantedCount(GovernedKind::GameConnect) : keys.Fetches(); }};
+        if (WatchRun(o, accounts, counters, watched, f) != 0)
+            return -1;
         f.runningKb = StatusField("VmRSS");
         f.threads = StatusField("Threads");
         const FleetTally played = Tally(accounts);
@@ -39,7 +50,8 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
         StopAll(accounts);
     }
     f.cpu = OwnCpuSeconds() - cpu0;
-    f.worldCpu = world.CpuSeconds() - world0;
+    f.worldCpu = watched.stoppedCpu > 0 ? watched.stoppedCpu - world0 + world.CpuSeconds()
+                                         : world.CpuSeconds() - world0;
     f.seconds = static_cast<double>(SystemClock::Instance().SteadyMs() - start) / 1000.0;
     return 0;
 }
@@ -56,7 +68,8 @@ int RunScan(const ScanOptions& o, ScanFigures& figures)
     const uint16_t port = StartWorld(o, folder.Path(), world);
     ScanFigures f;
     f.accounts = o.accounts;
-    if (port == 0 || Measure(o, data, world, port, f) != 0)
+    WatchedWorld watched{world, folder.Path(), port};
+    if (port == 0 || Measure(o, data, watched, f) != 0)
         return -1;
     figures = f;
     return 0;
