@@ -338,6 +338,48 @@ TEST(EngineLifecycle, AReconnectionRetriesWithAJitteredGrowingDelayUntilItGetsTh
     EXPECT_EQ(rig.login.fetches.load(), 1 + 9);
 }
 
+TEST(EngineLifecycle, WhileTheKeyServiceIsDownTheAccountWaitsWithACountdownAndComesBackWithTheProbe)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    // One account is enough to open this breaker; its first probe is a
+    // minute away.
+    GovernorSettings settings;
+    settings.open_failures = 2;
+    settings.open_accounts = 1;
+    settings.first_probe_ms = 60'000;
+    CConnectionGovernor governor(rig.scheduler, settings);
+    rig.context.governor = &governor;
+    rig.context.random = HighestRandom();
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    rig.login.result = -1;
+    peer.DropConnection();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
+    // Two failures open it at +5 s; the retry at +15 s waits for the probe
+    // at +65 s, which fails; the retry 20 s later waits for the next probe,
+    // two minutes on, which gets through.
+    const std::string firstWait = "服务器维护中，50秒后重试";
+    const std::string secondWait = "服务器维护中，100秒后重试";
+    for (int s = 0; s < 120 && rig.panel.StatusCount(secondWait) == 0; ++s)
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_TRUE(governor.Open(GovernedKind::KeyFetch));
+    EXPECT_EQ(rig.panel.StatusCount(firstWait), 1);
+    EXPECT_EQ(rig.panel.StatusCount(secondWait), 1);
+    EXPECT_EQ(rig.panel.Count(firstWait), 1);
+    EXPECT_EQ(rig.panel.Count(secondWait), 1);
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 3);
+    rig.login.result = 0;
+    ASSERT_TRUE(rig.clock.RunFor(99'000));
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 3) << "nothing before the probe";
+    ASSERT_TRUE(rig.clock.RunFor(2'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_FALSE(governor.Open(GovernedKind::KeyFetch));
+    EXPECT_EQ(rig.panel.Status(), "正在工作");
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 4);
+    rig.runner.reset();
+}
+
 TEST(EngineLifecycle, AnExpiredLoginEndsTheScanOnceAndOffersANewLogin)
 {
     ScriptedGamePeer peer;
