@@ -322,6 +322,7 @@ void CVendraEngine::Tick()
         return ScheduleTick(kPausedTickMs);
     session_->Step();
     DrainPackets();
+    ReportStartTimes();
     ScheduleTick(kRunningTickMs);
 }
 

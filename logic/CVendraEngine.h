@@ -16,6 +16,7 @@
 #include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
 #include "logic/ScanActivity.h"
+#include "logic/SessionStartWatch.h"
 #include "net/LostConnectionSink.h"
 #include "net/PacketBatch.h"
 #include "session/GameClock.h"
@@ -61,6 +62,8 @@ struct EngineShared {
     // Where every key fetch and connection takes its turn; null: none is
     // held back.
     CConnectionGovernor* governor = nullptr;
+    // Hears how long each session's start took; null: nobody measures.
+    ISessionStartWatch* start_watch = nullptr;
 };
 
 // What an engine needs from its surroundings.
@@ -149,6 +152,9 @@ private:
     void EndKeysStage();
     void EndConnectStage();
     void Report(GovernedKind kind, GovernedOutcome outcome);
+    // The start's stages, for the context's watch.
+    void Mark(int64_t& at);
+    void ReportStartTimes();
     // The governor holds the account back while a service is down.
     void Hold(int64_t seconds);
     void AfterAttempt();
@@ -204,6 +210,13 @@ private:
     bool connected_ = false;
     std::string failure_;
     std::atomic<bool> turn_granted_{false};
+    // When each stage of the session's start ended; a blocking job writes
+    // its own start.
+    struct StartMarks {
+        int64_t asked = 0, key_granted = 0, key_began = 0, keys_done = 0, connect_granted = 0, connect_began = 0,
+                connected = 0;
+        bool awaiting_first_step = false;
+    } marks_;
     std::atomic<bool> held_{false};
     int64_t last_heartbeat_ = 0;
     int64_t last_keep_alive_ = 0;

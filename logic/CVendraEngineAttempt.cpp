@@ -4,6 +4,8 @@
 
 #include "net/CVendraSock.h"
 #include "session/AccountPanel.h"
+#include "session/GameSession.h"
+#include "session/RoundStep.h"
 
 #include <exception>
 
@@ -13,6 +15,8 @@ void CVendraEngine::StartAttempt(bool firstUse)
     retry_ = !first_of_scan_ && settings_.auto_connect != 0;
     // The dialog waits for the user, so it comes off the pool, and before
     // any turn, which it would hold for as long.
+    marks_.awaiting_first_step = false;
+    Mark(marks_.asked);
     if (firstUse && panel_ != nullptr)
         return RunStage(AttemptStage::Settings, [this] { panel_->ShowFirstUseSettings(settings_); });
     AskTurn(GovernedKind::KeyFetch, AttemptStage::KeyTurn);
@@ -27,16 +31,28 @@ void CVendraEngine::ContinueAttempt()
     }
     switch (stage_) {
     case AttemptStage::Settings:
+        Mark(marks_.asked);
         return AskTurn(GovernedKind::KeyFetch, AttemptStage::KeyTurn);
     case AttemptStage::KeyTurn:
-        if (TurnReady())
-            RunStage(AttemptStage::Keys, [this] { FetchStage(); });
+        if (TurnReady()) {
+            Mark(marks_.key_granted);
+            RunStage(AttemptStage::Keys, [this] {
+                Mark(marks_.key_began);
+                FetchStage();
+            });
+        }
         return;
     case AttemptStage::Keys:
+        Mark(marks_.keys_done);
         return EndKeysStage();
     case AttemptStage::ConnectTurn:
-        if (TurnReady())
-            RunStage(AttemptStage::Connect, [this] { connected_ = ConnectServer(!retry_) == 0; });
+        if (TurnReady()) {
+            Mark(marks_.connect_granted);
+            RunStage(AttemptStage::Connect, [this] {
+                Mark(marks_.connect_began);
+                connected_ = ConnectServer(!retry_) == 0;
+            });
+        }
         return;
     case AttemptStage::Connect:
         return EndConnectStage();
@@ -122,6 +138,8 @@ void CVendraEngine::EndConnectStage()
     Report(GovernedKind::GameConnect,
            connected_ ? GovernedOutcome::Ok() : GovernedOutcome::Failed(socket_->LastError()));
     outcome_ = connected_ ? AttemptOutcome::Connected : AttemptOutcome::Failed;
+    Mark(marks_.connected);
+    marks_.awaiting_first_step = connected_ && context_.start_watch != nullptr;
     AfterAttempt();
 }
 
@@ -139,4 +157,28 @@ void CVendraEngine::Hold(int64_t seconds)
         log_.Write(text);
     if (panel_ != nullptr)
         panel_->SetStatus(text);
+}
+
+void CVendraEngine::Mark(int64_t& at)
+{
+    if (context_.start_watch != nullptr)
+        at = context_.clock->SteadyMs();
+}
+
+void CVendraEngine::ReportStartTimes()
+{
+    // Only the first round step of a session that connected is reported.
+    if (!marks_.awaiting_first_step || session_->RoundStep() <= kStepAwaitPlayer)
+        return;
+    marks_.awaiting_first_step = false;
+    const StartMarks& m = marks_;
+    SessionStartTimes times;
+    times.key_turn = m.key_granted - m.asked;
+    times.key_queue = m.key_began - m.key_granted;
+    times.keys = m.keys_done - m.key_began;
+    times.connect_turn = m.connect_granted - m.keys_done;
+    times.connect_queue = m.connect_began - m.connect_granted;
+    times.connect = m.connected - m.connect_began;
+    times.first_step = context_.clock->SteadyMs() - m.connected;
+    context_.start_watch->OnSessionStarted(times);
 }

@@ -3,12 +3,14 @@
 #include "BenchAccounts.h"
 #include "ProcessStatus.h"
 #include "RunWatch.h"
+#include "StartStages.h"
 #include "WindowRun.h"
 
 #include "base/Clock.h"
 #include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -21,6 +23,8 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
     CConnectionGovernor governor(scheduler);
     AccountContext context = BenchContext(data, keys, scheduler, watched.port);
     context.governor = o.governed != 0 ? &governor : nullptr;
+    StartStages stages;
+    context.start_watch = &stages;
     f.governed = o.governed;
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
@@ -49,6 +53,7 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
         f.accountsWelcomed = played.accountsWelcomed;
         StopAll(accounts);
     }
+    stages.Print(std::cerr, o.accounts);
     f.cpu = OwnCpuSeconds() - cpu0;
     f.worldCpu = watched.stoppedCpu > 0 ? watched.stoppedCpu - world0 + world.CpuSeconds()
                                          : world.CpuSeconds() - world0;
