@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -240,7 +241,9 @@ TEST(ConnectionGovernor, AnOpenBreakerHoldsEveryoneProbesAtGrowingIntervalsAndRe
     EXPECT_EQ(rig.crowd.HeldSeconds(50), (std::vector<int64_t>{5, 10, 20}));
     EXPECT_FALSE(rig.governor.Open(kKeys));
 
-    // The 109 still waiting come back over about a minute, not at once.
+    // The hundred and more still waiting come back over about a minute, not
+    // at once (accounts 1..10 that were still trying when it opened do not
+    // ask again).
     const size_t resumedFrom = rig.crowd.GrantCount();
     std::vector<size_t> resumedBy; // at the end of each second
     for (int second = 0; second < 75; ++second) {
@@ -253,7 +256,13 @@ TEST(ConnectionGovernor, AnOpenBreakerHoldsEveryoneProbesAtGrowingIntervalsAndRe
     EXPECT_LE(resumedBy[9], 25u);
     EXPECT_GE(resumedBy[29], 45u);
     EXPECT_LE(resumedBy[29], 65u);
-    EXPECT_EQ(resumedBy.back(), 109u);
+    // Every account that came while it was open got its turn, once.
+    std::set<uint32_t> resumed;
+    const auto grants = rig.crowd.Grants();
+    for (size_t i = resumedFrom; i < grants.size(); ++i)
+        EXPECT_TRUE(resumed.insert(grants[i].account).second) << grants[i].account;
+    for (uint32_t a = 11; a <= 110; ++a)
+        EXPECT_EQ(resumed.count(a), 1u) << a;
 }
 
 TEST(ConnectionGovernor, AProbeGivenUpOrRefusedItsLoginLetsTheNextOneGo)
