@@ -18,9 +18,11 @@ constexpr int64_t kHeartbeatSeconds = 10;
 constexpr int64_t kKeepAliveSeconds = 300;
 constexpr int64_t kRunningTickMs = 500;
 constexpr int64_t kPausedTickMs = 1000;
-// Ticks keep to this grid, so that the ticks of many accounts fall together
-// and wake the scheduler once for all of them.
-constexpr int64_t kTickGridMs = 100;
+// Ticks keep to a grid of one running period, so that the ticks of many
+// accounts fall together and wake the scheduler once for all of them, also
+// when their sessions started at different moments (the governor spreads
+// them on purpose).
+constexpr int64_t kTickGridMs = kRunningTickMs;
 // Reconnection retries wait at most 5 s, then twice as long each time, up
 // to 5 min. The wait itself is drawn below that bound, in tenths of a
 // second, so that accounts that lost the same server do not come back in
