@@ -5,6 +5,7 @@
 #include "config/CGameConfig.h"
 #include "config/UserFolders.h"
 #include "logic/AccountNotices.h"
+#include "logic/CAccountRunner.h"
 #include "login/CWebLogin.h"
 
 #include <cerrno>
@@ -30,6 +31,15 @@ std::string AskCaptcha(const std::string& image, std::string& error)
     return typed;
 }
 
+// Only a login that got no answer says something of the login servers; a
+// refused password or an unanswered captcha is the account's own.
+GovernedOutcome OutcomeOf(const HeadlessLoginResult& login)
+{
+    if (login.result == 0)
+        return GovernedOutcome::Ok();
+    return login.result == kLoginRequestFailed ? GovernedOutcome::Failed(login.result) : GovernedOutcome::OwnFault();
+}
+
 } // namespace
 
 HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
@@ -44,6 +54,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
         TellNotice(notices, NoticeKind::CaptchaNeeded, uin);
         std::string image;
         if (login.VcType().empty() || login.FetchCaptcha(form.uin_text, login.VcType(), image) != 0) {
+            outcome.result = kLoginRequestFailed;
             outcome.error = "网络请求失败，请重试！";
             return outcome;
         }
@@ -55,6 +66,7 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     // asked: unasked, it would record the password as not saved.
     const CWebLogin::SentLogin sent = login.SendLogin(form);
     if (const LoginReport& report = sent.report; report.result != 0) {
+        outcome.result = report.result;
         outcome.error = report.caption.empty() ? report.message : report.caption + ": " + report.message;
         return outcome;
     }
@@ -65,8 +77,8 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
     return outcome;
 }
 
-std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool savePassword, bool& inputEnded, INoticeSink* notices)
+std::optional<std::string> LogInFromTerminal(const AccountContext& context, CGameConfig& config, uint32_t uin,
+                                             bool savePassword, bool& inputEnded)
 {
     std::optional<std::string> password;
     const auto saved = config.saved_accounts.find(uin);
@@ -75,14 +87,21 @@ std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameCo
     } else {
         if (const std::string reason = config.UnreadablePassword(uin); !reason.empty()) {
             std::cerr << "QQ " << uin << ": " << CGameConfig::kUnreadablePasswordText << " (" << reason << ")\n";
-            TellNotice(notices, NoticeKind::PasswordUnreadable, uin);
+            TellNotice(context.notices, NoticeKind::PasswordUnreadable, uin);
         }
         password = terminal::ReadLine("QQ " + std::to_string(uin) + " 密码: ", true);
     }
     inputEnded = !password.has_value();
     if (inputEnded)
         return std::nullopt;
-    const HeadlessLoginResult login = LogInHeadless(endpoints, config, uin, *password, savePassword, notices);
+    CConnectionGovernor* governor = context.governor;
+    const std::atomic<bool> never{false};
+    if (governor != nullptr)
+        governor->WaitTurn(GovernedKind::WebLogin, uin, never);
+    const HeadlessLoginResult login =
+        LogInHeadless(context.endpoints, config, uin, *password, savePassword, context.notices);
+    if (governor != nullptr)
+        governor->Done(GovernedKind::WebLogin, uin, OutcomeOf(login));
     if (login.result != 0) {
         std::cerr << "vendra: " << uin << ": " << login.error << "\n";
         return std::nullopt;

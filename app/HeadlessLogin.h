@@ -9,11 +9,12 @@
 #include <string>
 
 class CGameConfig;
+struct AccountContext;
 class INoticeSink;
 struct Endpoints;
 
 struct HeadlessLoginResult {
-    int result = -1;   // 0 when logged in
+    int result = -1;   // 0 when logged in; kLoginRequestFailed when no answer came
     std::string skey;  // the login key on success
     std::string error; // the login's own caption and message otherwise
 };
@@ -28,9 +29,9 @@ HeadlessLoginResult LogInHeadless(const Endpoints& endpoints, CGameConfig& confi
 
 // The account's login key: its password asked for on the terminal unless
 // config.xml holds a saved one (one that cannot be read is said first),
-// then the login, saved when savePassword. Nothing when the login fails
-// (said on standard error) or when standard input has ended (inputEnded is
-// then set).
-// A saved password that cannot be read and a captcha are told to notices.
-std::optional<std::string> LogInFromTerminal(const Endpoints& endpoints, CGameConfig& config, uint32_t uin,
-                                             bool savePassword, bool& inputEnded, INoticeSink* notices = nullptr);
+// then the login, after its turn at the context's governor, saved when
+// savePassword. Nothing when the login fails (said on standard error) or
+// when standard input has ended (inputEnded is then set). A saved password
+// that cannot be read and a captcha are told to the context's notices.
+std::optional<std::string> LogInFromTerminal(const AccountContext& context, CGameConfig& config, uint32_t uin,
+                                             bool savePassword, bool& inputEnded);

@@ -82,8 +82,8 @@ int RunHeadless(const Options& given)
     std::vector<HeadlessAccount> accounts;
     for (uint32_t uin : options.uins) {
         bool inputEnded = false;
-        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, startup.Config(), uin,
-                                                                  options.save_password, inputEnded, context.notices);
+        const std::optional<std::string> skey = LogInFromTerminal(context, startup.Config(), uin,
+                                                                  options.save_password, inputEnded);
         if (inputEnded)
             break;
         if (!skey)

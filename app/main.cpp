@@ -49,7 +49,7 @@ std::vector<LoginOutcome> LogInGiven(const Options& options, const AccountContex
     std::vector<LoginOutcome> logins;
     for (uint32_t uin : options.uins) {
         bool inputEnded = false;
-        const std::optional<std::string> skey = LogInFromTerminal(context.endpoints, config, uin, options.save_password,
+        const std::optional<std::string> skey = LogInFromTerminal(context, config, uin, options.save_password,
                                                                   inputEnded);
         if (inputEnded)
             break;

@@ -138,8 +138,14 @@ int CGameConfig::LoadBytes(std::string_view bytes)
         last_error_ = file_.Path() + ": " + error;
         return -1;
     }
+    ConnectionLimits limits;
+    if (ReadConnectionLimits(main ? main->FirstChildElement("governor") : nullptr, limits, error) != 0) {
+        last_error_ = file_.Path() + ": " + error;
+        return -1;
+    }
 
     endpoints = std::move(read);
+    connection_limits = limits;
     document_ = std::move(document);
     had_bom_ = bytes.starts_with(kBom);
     last_error_.clear();

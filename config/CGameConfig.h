@@ -9,6 +9,7 @@
 
 #include "config/AccountSettings.h"
 #include "config/AtomicFile.h"
+#include "config/ConnectionLimits.h"
 #include "config/Endpoints.h"
 #include "config/NotifySettings.h"
 #include "config/ProtectedValue.h"
@@ -73,6 +74,7 @@ public:
     // Why main/notify was refused, or its mail password does not open;
     // empty when it reads.
     std::string notify_error;
+    ConnectionLimits connection_limits;
 
 private:
     // A stored value as it stood in the file, and why it does not open.

@@ -19,12 +19,18 @@ constexpr int64_t kHeartbeatSeconds = 10;
 constexpr int64_t kKeepAliveSeconds = 300;
 constexpr int64_t kRunningTickMs = 500;
 constexpr int64_t kPausedTickMs = 1000;
-// Ticks keep to this grid, so that the ticks of many accounts fall together
-// and wake the scheduler once for all of them.
-constexpr int64_t kTickGridMs = 100;
-// Reconnection retries wait 5 s, then twice as long each time, up to 5 min.
+// Ticks keep to a grid of one running period, so that the ticks of many
+// accounts fall together and wake the scheduler once for all of them, also
+// when their sessions started at different moments (the governor spreads
+// them on purpose).
+constexpr int64_t kTickGridMs = kRunningTickMs;
+// Reconnection retries wait at most 5 s, then twice as long each time, up
+// to 5 min. The wait itself is drawn below that bound, in tenths of a
+// second, so that accounts that lost the same server do not come back in
+// step.
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
+constexpr int64_t kRetryStepMs = 100;
 constexpr size_t kKeptBatchBytes = 64 * 1024;
 constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
 
@@ -44,6 +50,16 @@ ISessionEvents& NoEvents()
 {
     static UnheardEvents events;
     return events;
+}
+
+// "3.4" for 3400 ms, "5" for 5000 ms.
+std::string SecondsText(int64_t ms)
+{
+    const int64_t tenths = ms / kRetryStepMs;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + std::to_string(tenths % 10);
+    return text;
 }
 
 } // namespace
@@ -74,6 +90,8 @@ CVendraEngine::CVendraEngine(EngineContext context)
 {
     if (!context_.resolve)
         context_.resolve = ResolveIPv4;
+    if (!context_.random)
+        context_.random = SystemRandom();
 }
 
 CVendraEngine::~CVendraEngine()
@@ -190,7 +208,7 @@ void CVendraEngine::Advance()
         }
         break;
     case ScanPhase::Connecting:
-        AfterAttempt();
+        ContinueAttempt();
         break;
     case ScanPhase::RetryWait:
         Retry();
@@ -222,48 +240,9 @@ void CVendraEngine::BeginSession()
         settings_.first_time = 0;
         shared_settings_->Set(settings_);
     }
-    retry_delay_ = kFirstRetrySeconds;
+    retry_bound_ = kFirstRetrySeconds;
     attempt_ = 1;
     StartAttempt(firstUse);
-}
-
-void CVendraEngine::StartAttempt(bool firstUse)
-{
-    phase_ = ScanPhase::Connecting;
-    retry_ = !first_of_scan_ && settings_.auto_connect != 0;
-    strand_.Block([this, firstUse] {
-        try {
-            TryConnect(retry_, firstUse);
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-            outcome_ = AttemptOutcome::Threw;
-        } catch (...) {
-            failure_ = "未知错误";
-            outcome_ = AttemptOutcome::Threw;
-        }
-        strand_.RunNow();
-    });
-}
-
-void CVendraEngine::TryConnect(bool retry, bool firstUse)
-{
-    // The dialog waits for the user, so it comes here, off the pool.
-    if (firstUse && panel_ != nullptr)
-        panel_->ShowFirstUseSettings(settings_);
-    const int fetched = FetchLoginInfo();
-    // No retry brings back a login that the services no longer take.
-    if (fetched == kLoginKeyExpired) {
-        outcome_ = AttemptOutcome::LoginExpired;
-        return;
-    }
-    if (fetched != 0 && !retry)
-        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
-    if (run_state.load() == EngineRunState::Stopped)
-        outcome_ = AttemptOutcome::Stopped;
-    else if (fetched == 0 && ConnectServer(!retry) == 0)
-        outcome_ = AttemptOutcome::Connected;
-    else
-        outcome_ = AttemptOutcome::Failed;
 }
 
 void CVendraEngine::AfterAttempt()
@@ -293,9 +272,11 @@ void CVendraEngine::AfterAttempt()
         return EndScan();
     if (reconnect_watch_)
         reconnect_watch_(std::max<int64_t>(1, context_.clock->SteadyMs() - reconnecting_since_));
-    log_.Write("重新连接失败，" + std::to_string(retry_delay_) + "秒后第" + std::to_string(attempt_) + "次重试...");
+    const int64_t steps = retry_bound_ * 1000 / kRetryStepMs;
+    const int64_t delayMs = context_.random(0, steps) * kRetryStepMs;
+    log_.Write("重新连接失败，" + SecondsText(delayMs) + "秒后第" + std::to_string(attempt_) + "次重试...");
     phase_ = ScanPhase::RetryWait;
-    retry_at_ = context_.clock->SteadyMs() + retry_delay_ * 1000;
+    retry_at_ = context_.clock->SteadyMs() + delayMs;
     strand_.RunAt(retry_at_);
 }
 
@@ -307,7 +288,7 @@ void CVendraEngine::Retry()
         strand_.RunAt(retry_at_);
         return;
     }
-    retry_delay_ = std::min(retry_delay_ * 2, kMaxRetrySeconds);
+    retry_bound_ = std::min(retry_bound_ * 2, kMaxRetrySeconds);
     ++attempt_;
     RefreshSettings();
     StartAttempt(false);
@@ -352,6 +333,7 @@ void CVendraEngine::Tick()
         return ScheduleTick(kPausedTickMs);
     session_->Step();
     DrainPackets();
+    ReportStartTimes();
     ScheduleTick(kRunningTickMs);
 }
 
@@ -372,6 +354,8 @@ void CVendraEngine::EndScan()
     run_state = EngineRunState::Stopped;
     ending_ = true;
     keep_alive_cancel_ = true;
+    if (context_.governor != nullptr)
+        context_.governor->WithdrawAll(uin);
     if (keep_alive_running_)
         return; // its end runs this again
     CloseSocket();
@@ -403,7 +387,7 @@ int CVendraEngine::FetchLoginInfo()
         return -1;
     GameKeys keys;
     if (const int fetched = context_.login->FetchKeys(uin, skey, keys); fetched != 0)
-        return fetched == kLoginKeyExpired ? fetched : -1;
+        return fetched;
     session_->SetOwnUid(keys.uid);
     {
         std::lock_guard lock(keys_lock_);

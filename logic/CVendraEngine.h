@@ -9,11 +9,14 @@
 
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
+#include "base/RandomSource.h"
 #include "config/AccountSettings.h"
+#include "logic/CConnectionGovernor.h"
 #include "logic/EngineRunState.h"
 #include "base/TaskScheduler.h"
 #include "logic/IEnginBase.h"
 #include "logic/ScanActivity.h"
+#include "logic/SessionStartWatch.h"
 #include "net/LostConnectionSink.h"
 #include "net/PacketBatch.h"
 #include "session/GameClock.h"
@@ -54,6 +57,13 @@ struct EngineShared {
     HostResolver resolve;
     // Reads every account's game connection; null: the process's own loop.
     ReadLoop* read_loop = nullptr;
+    // Spreads the reconnection retries; null: SystemRandom.
+    RandomSource random;
+    // Where every key fetch and connection takes its turn; null: none is
+    // held back.
+    CConnectionGovernor* governor = nullptr;
+    // Hears how long each session's start took; null: nobody measures.
+    ISessionStartWatch* start_watch = nullptr;
 };
 
 // What an engine needs from its surroundings.
@@ -119,6 +129,9 @@ private:
     // Where the scan stands between two runs of its strand.
     enum class ScanPhase { Idle, Connecting, RetryWait, Ticking, Ending };
     enum class AttemptOutcome { Connected, Failed, LoginExpired, Stopped, Threw };
+    // Where a session start stands: a stage that waits for a turn, or one
+    // whose blocking job has returned.
+    enum class AttemptStage { Settings, KeyTurn, Keys, ConnectTurn, Connect };
 
     // Read loop: marks the break and wakes the strand, which reports it; the
     // loop's lock, which every connection's reads share, is held meanwhile.
@@ -127,12 +140,27 @@ private:
     void OnDue();
     void Advance();
     void BeginSession();
-    // Keys and connection, on the blocking pool. The first session of a
-    // scan, or any with auto_connect off, gives up at the first failure; a
-    // reconnection with auto_connect on retries with a growing delay until
-    // it gets through or the scan is stopped.
+    // Keys and connection, each after its turn at the governor, on the
+    // blocking pool. The first session of a scan, or any with auto_connect
+    // off, gives up at the first failure; a reconnection with auto_connect
+    // on retries with a growing, jittered delay until it gets through or
+    // the scan is stopped.
     void StartAttempt(bool firstUse);
-    void TryConnect(bool retry, bool firstUse);
+    void ContinueAttempt();
+    void AskTurn(GovernedKind kind, AttemptStage waiting);
+    // False when the turn has not come yet, or the scan was stopped (then
+    // the attempt has ended).
+    bool TurnReady();
+    void RunStage(AttemptStage stage, std::function<void()> job);
+    void FetchStage();
+    void EndKeysStage();
+    void EndConnectStage();
+    void Report(GovernedKind kind, GovernedOutcome outcome);
+    // The start's stages, for the context's watch.
+    void Mark(int64_t& at);
+    void ReportStartTimes();
+    // The governor holds the account back while a service is down.
+    void Hold(int64_t seconds);
     void AfterAttempt();
     void Retry();
     void Tick();
@@ -140,7 +168,7 @@ private:
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
-    // 0, kLoginKeyExpired, or -1 for any other failure.
+    // 0, kLoginKeyExpired, or the non-zero code of another failure.
     int FetchLoginInfo();
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
@@ -176,13 +204,27 @@ private:
     bool first_of_scan_ = true;
     bool retry_ = false;
     int attempt_ = 1;
-    int64_t retry_delay_ = 0;
     // When the reconnections of the last lost connection began; -1: none.
     int64_t reconnecting_since_ = -1;
     std::function<void(int64_t)> reconnect_watch_;
+    // The doubling bound of the next retry's delay, in seconds.
+    int64_t retry_bound_ = 0;
     int64_t retry_at_ = 0;
     AttemptOutcome outcome_ = AttemptOutcome::Failed;
+    AttemptStage stage_ = AttemptStage::Settings;
+    bool stage_threw_ = false;
+    int fetched_ = 0;
+    bool connected_ = false;
     std::string failure_;
+    std::atomic<bool> turn_granted_{false};
+    // When each stage of the session's start ended; a blocking job writes
+    // its own start.
+    struct StartMarks {
+        int64_t asked = 0, key_granted = 0, key_began = 0, keys_done = 0, connect_granted = 0, connect_began = 0,
+                connected = 0;
+        bool awaiting_first_step = false;
+    } marks_;
+    std::atomic<bool> held_{false};
     int64_t last_heartbeat_ = 0;
     int64_t last_keep_alive_ = 0;
     int64_t next_tick_ = 0;

@@ -49,6 +49,8 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
     program_start_ = clock_->NowSeconds();
     history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{folders_.DataFolder()});
     scheduler_ = std::make_unique<TaskScheduler>(*clock_);
+    if (config_.connection_limits.governed)
+        governor_ = std::make_unique<CConnectionGovernor>(*scheduler_, GovernorSettings{config_.connection_limits});
     read_loop_ = std::make_unique<ReadLoop>();
     if (endpoints_.embedded_world) {
         auto embedded = std::make_unique<world::EmbeddedWorld>(*clock_);
@@ -70,6 +72,7 @@ AccountContext StartupData::Accounts() const
     AccountContext context;
     context.clock = clock_;
     context.scheduler = scheduler_.get();
+    context.governor = governor_.get();
     context.read_loop = read_loop_.get();
     context.game_data = &data_;
     context.endpoints = endpoints_;

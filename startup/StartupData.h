@@ -12,6 +12,7 @@
 #include "config/UserFolders.h"
 #include "history/HistoryWriter.h"
 #include "logic/CAccountRunner.h"
+#include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 #include "net/ReadLoop.h"
 #include "startup/InstanceLock.h"
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<ScaledClock> scaled_;
     IClock* clock_ = &SystemClock::Instance();
     std::unique_ptr<TaskScheduler> scheduler_;
+    // Null when config.xml turns it off.
+    std::unique_ptr<CConnectionGovernor> governor_;
     std::unique_ptr<ReadLoop> read_loop_;
     Endpoints endpoints_;
     int64_t program_start_ = 0;

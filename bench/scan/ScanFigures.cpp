@@ -52,7 +52,10 @@ std::string ScanFigures::ToRow() const
     row << kRowMark << ' ' << accounts << ' ' << seconds << ' ' << cpu << ' ' << worldCpu << ' ' << baselineKb
         << ' ' << runningKb << ' ' << threads << ' ' << accountsWelcomed << ' ' << counts.lines << ' '
         << counts.sessions << ' ' << counts.welcomes << ' ' << counts.perfect << ' ' << counts.roundsEnded << ' '
-        << counts.connectionsLost << ' ' << counts.pauses << ' ' << counts.waitTimeouts << ' ' << fewestRounds << ' ' << uiCpu << ' ' << uiSeconds << ' ' << switchMs << ' ' << switchMaxMs;
+        << counts.connectionsLost << ' ' << counts.pauses << ' ' << counts.waitTimeouts << ' ' << fewestRounds << ' ' << uiCpu
+        << ' ' << uiSeconds << ' ' << switchMs << ' ' << switchMaxMs << ' ' << governed << ' ' << peakKeyFetches << ' '
+        << peakConnects << ' ' << recoveryPeakKeyFetches << ' ' << recoveryPeakConnects << ' ' << firstRoundSeconds << ' '
+        << recoverySeconds << ' ' << accountsLost;
     return row.str();
 }
 
@@ -64,7 +67,8 @@ bool ScanFigures::FromRow(const std::string& row, ScanFigures& out)
     in >> mark >> f.accounts >> f.seconds >> f.cpu >> f.worldCpu >> f.baselineKb >> f.runningKb >> f.threads
         >> f.accountsWelcomed >> f.counts.lines >> f.counts.sessions >> f.counts.welcomes >> f.counts.perfect
         >> f.counts.roundsEnded >> f.counts.connectionsLost >> f.counts.pauses >> f.counts.waitTimeouts >> f.fewestRounds
-        >> f.uiCpu >> f.uiSeconds >> f.switchMs >> f.switchMaxMs;
+        >> f.uiCpu >> f.uiSeconds >> f.switchMs >> f.switchMaxMs >> f.governed >> f.peakKeyFetches >> f.peakConnects
+        >> f.recoveryPeakKeyFetches >> f.recoveryPeakConnects >> f.firstRoundSeconds >> f.recoverySeconds >> f.accountsLost;
     if (!in || mark != kRowMark)
         return false;
     out = f;
@@ -98,4 +102,18 @@ void PrintHistoryCost(std::ostream& out, const ScanFigures& without, const ScanF
         << " accounts: CPU per account-hour " << with.CpuPerAccountHour() << " with, " << base << " without: "
         << (base > 0 ? 100.0 * (with.CpuPerAccountHour() / base - 1.0) : 0.0) << " % more (rounds ended "
         << with.counts.roundsEnded << " with, " << without.counts.roundsEnded << " without)\n";
+}
+
+void PrintStartsTable(std::ostream& out, const std::vector<ScanFigures>& runs)
+{
+    out << "accounts  governed  peak-keys/s  peak-connects/s  first-round-all-s  back-peak-keys/s  "
+           "back-peak-connects/s  back-all-played-s  accounts-lost  timeouts\n";
+    for (const ScanFigures& f : runs) {
+        char line[240];
+        std::snprintf(line, sizeof line, "%8d  %8d  %11ld  %15ld  %17.0f  %16ld  %20ld  %17.0f  %13ld  %8ld\n",
+                      f.accounts, f.governed, f.peakKeyFetches, f.peakConnects, f.firstRoundSeconds,
+                      f.recoveryPeakKeyFetches, f.recoveryPeakConnects, f.recoverySeconds, f.accountsLost,
+                      f.counts.waitTimeouts);
+        out << line;
+    }
 }

@@ -30,6 +30,20 @@ struct ScanFigures {
     // The fewest rounds that any one account ended.
     long fewestRounds = 0;
     PlayCounts counts;
+    int governed = 0;
+    // Key fetches and connection attempts in the busiest second of the run,
+    // and of the time after the world came back.
+    long peakKeyFetches = 0;
+    long peakConnects = 0;
+    long recoveryPeakKeyFetches = 0;
+    long recoveryPeakConnects = 0;
+    // From the start until every account had ended a round; from the
+    // world's return until every account had ended one more. -1: not
+    // within the run.
+    double firstRoundSeconds = -1;
+    double recoverySeconds = -1;
+    // Accounts whose scan had ended by itself at the end of the run.
+    long accountsLost = 0;
 
     double CpuPerAccountHour() const;
     double WorldCpuPerAccountHour() const;
@@ -44,3 +58,5 @@ struct ScanFigures {
 void PrintTable(std::ostream& out, const std::vector<ScanFigures>& runs);
 // The CPU of one count with the round history against the same count without.
 void PrintHistoryCost(std::ostream& out, const ScanFigures& without, const ScanFigures& with);
+// The busiest seconds, the first rounds and the recovery after an outage.
+void PrintStartsTable(std::ostream& out, const std::vector<ScanFigures>& runs);

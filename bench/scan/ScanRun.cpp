@@ -2,28 +2,37 @@
 
 #include "BenchAccounts.h"
 #include "ProcessStatus.h"
+#include "RunWatch.h"
+#include "StartStages.h"
 #include "WindowRun.h"
 
 #include "base/Clock.h"
 #include "history/HistoryWriter.h"
+#include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
 namespace {
 
-int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, uint16_t port,
-            const std::string& folder, ScanFigures& f)
+int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched, ScanFigures& f)
 {
+    ChildProcess& world = watched.process;
     KnownKeys keys(o.accounts);
     TaskScheduler scheduler(SystemClock::Instance());
     // Made before the accounts and gone after them, as in the program.
     std::unique_ptr<HistoryWriter> history;
     if (o.history)
-        history = std::make_unique<HistoryWriter>(HistoryWriterOptions{folder});
-    AccountContext context = BenchContext(data, keys, scheduler, port);
+        history = std::make_unique<HistoryWriter>(HistoryWriterOptions{watched.folder});
+    CConnectionGovernor governor(scheduler);
+    AccountContext context = BenchContext(data, keys, scheduler, watched.port);
     context.rounds = history.get();
+    context.governor = o.governed != 0 ? &governor : nullptr;
+    StartStages stages;
+    context.start_watch = &stages;
+    f.governed = o.governed;
     const double cpu0 = OwnCpuSeconds();
     const double world0 = world.CpuSeconds();
     const int64_t start = SystemClock::Instance().SteadyMs();
@@ -37,7 +46,12 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
         auto accounts = MakeAccounts(o, context);
         for (auto& a : accounts)
             a->runner->ToggleScan();
-        SystemClock::Instance().SleepMs(int64_t{o.seconds} * 1000);
+        // Without the governor a connection follows each key fetch at once.
+        const StartCounters counters{
+            [&keys] { return keys.Fetches(); },
+            [&] { return o.governed != 0 ? governor.GrantedCount(GovernedKind::GameConnect) : keys.Fetches(); }};
+        if (WatchRun(o, accounts, counters, watched, f) != 0)
+            return -1;
         f.runningKb = StatusField("VmRSS");
         f.threads = StatusField("Threads");
         const FleetTally played = Tally(accounts);
@@ -46,8 +60,10 @@ int Measure(const ScanOptions& o, const CDataConfig& data, ChildProcess& world, 
         f.accountsWelcomed = played.accountsWelcomed;
         StopAll(accounts);
     }
+    stages.Print(std::cerr, o.accounts);
     f.cpu = OwnCpuSeconds() - cpu0;
-    f.worldCpu = world.CpuSeconds() - world0;
+    f.worldCpu = watched.stoppedCpu > 0 ? watched.stoppedCpu - world0 + world.CpuSeconds()
+                                         : world.CpuSeconds() - world0;
     f.seconds = static_cast<double>(SystemClock::Instance().SteadyMs() - start) / 1000.0;
     return 0;
 }
@@ -64,7 +80,8 @@ int RunScan(const ScanOptions& o, ScanFigures& figures)
     const uint16_t port = StartWorld(o, folder.Path(), world);
     ScanFigures f;
     f.accounts = o.accounts;
-    if (port == 0 || Measure(o, data, world, port, folder.Path(), f) != 0)
+    WatchedWorld watched{world, folder.Path(), port};
+    if (port == 0 || Measure(o, data, watched, f) != 0)
         return -1;
     figures = f;
     return 0;

@@ -13,6 +13,11 @@ struct ScanOptions : BenchFleet {
     bool window = false;
     // Every round kept in a history.db of the run's, by the program's writer.
     bool history = false;
+    // Seconds the world is down a quarter into the run; 0: it stays up.
+    int restartSeconds = 0;
+    // 1: every session start takes its turn at the governor, as in the
+    // program; 0: none does.
+    int governed = 1;
 };
 
 // 0 with the figures, or -1 with a reason on standard error.

@@ -16,7 +16,10 @@
 // CPU of the two is compared.
 //
 // Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--rescan 20]
-//                   [--window] [--history]
+//                   [--window] [--history] [--restart-world SECONDS] [--governor 1|0]
+// --restart-world stops the world a quarter into the run for that long and
+// starts it again on the same ports; --governor 0 lets every session start
+// at once instead of taking its turn.
 // --rescan is the accounts' pause between rounds in minutes; a run several
 // times that long shows whether every account ends a round in every pause.
 // Run it with nothing else competing for the CPU.
@@ -66,6 +69,8 @@ constexpr NumberOption<ScanOptions> kNumberOptions[] = {
     {"--stores", &ScanOptions::stores, 1, kMaxStores},
     {"--friends", &ScanOptions::friends, 1, 10'000},
     {"--rescan", &ScanOptions::rescanMinutes, 1, 1440},
+    {"--restart-world", &ScanOptions::restartSeconds, 0, 3600},
+    {"--governor", &ScanOptions::governed, 0, 1},
 };
 
 bool ParseOptions(int argc, char** argv, Options& o)
@@ -124,7 +129,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] "
-                     "[--rescan 20] [--window] [--history]\n";
+                     "[--rescan 20] [--window] [--history] [--restart-world SECONDS] [--governor 1|0]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();
@@ -165,6 +170,8 @@ int main(int argc, char** argv)
         if (!headless.empty())
             std::cout << "window beyond headless: " << f.KbPerAccount() - headless.back().KbPerAccount()
                       << " KiB per account\n";
+        else
+            PrintStartsTable(std::cout, runs);
         std::cout << std::endl;
     }
     return 0;

@@ -40,7 +40,7 @@ Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores, int g
 int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
 {
     Json::Value root;
-    root["game_port"] = 0;
+    root["game_port"] = fleet.gamePort;
     root["threads"] = 1;
     root["speed"] = fleet.speed;
     root["data"] = fleet.programFolder + "/xml";
@@ -69,6 +69,7 @@ KnownKeys::KnownKeys(int accounts)
 
 int KnownKeys::FetchKeys(uint32_t uin, const std::string&, GameKeys& keys)
 {
+    fetches_.fetch_add(1);
     const auto it = keys_.find(uin);
     if (it == keys_.end())
         return -1;

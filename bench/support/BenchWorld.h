@@ -10,6 +10,7 @@
 
 class CDataConfig;
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ struct BenchFleet {
     double speed = 1.0;
     // The folder that holds vendra-world and the game data.
     std::string programFolder;
+    // The world's game server port; 0: any free one.
+    uint16_t gamePort = 0;
 };
 
 constexpr uint32_t kFirstBenchUin = 20'000'001;
@@ -41,8 +44,11 @@ public:
     explicit KnownKeys(int accounts);
     int FetchKeys(uint32_t uin, const std::string&, GameKeys& keys) override;
     int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>&) override { return 0; }
+    // Every fetch is a session start: one connection follows it.
+    long Fetches() const { return fetches_.load(); }
 
 private:
+    std::atomic<long> fetches_{0};
     // Filled before any engine starts, only read afterwards.
     std::map<uint32_t, GameKeys> keys_;
 };

@@ -64,6 +64,8 @@ void E2EEngines::BindEngine(Player& p, const std::string& skey, const Endpoints&
     context.rounds = rounds;
     context.keys = keys;
     context.resolve = p.resolve;
+    // The fault cases read the retries' plain doubling delays in the log.
+    context.random = HighestRandom();
     p.runner = std::make_unique<CAccountRunner>(context, p.uin, skey, p.settings, p.panel);
 }
 

@@ -274,40 +274,110 @@ TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)
     EXPECT_EQ(rig.login.keepAlivesCancelled.load(), 1);
 }
 
-TEST(EngineLifecycle, AReconnectionRetriesWithAGrowingDelayUntilItGetsThrough)
+// The delay in ms that a retry line of attempt `attempt` announces, or -1
+// while there is none.
+int64_t AnnouncedDelayMs(const RecordingView& panel, int attempt, std::string& line)
+{
+    const std::string head = "重新连接失败，";
+    const std::string tail = "秒后第" + std::to_string(attempt) + "次重试...";
+    for (const std::string& text : panel.Lines()) {
+        if (text.size() <= head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
+            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        line = text;
+        const std::string seconds = text.substr(head.size(), text.size() - head.size() - tail.size());
+        return static_cast<int64_t>(std::stod(seconds) * 1000 + 0.5);
+    }
+    return -1;
+}
+
+TEST(EngineLifecycle, AReconnectionRetriesWithAJitteredGrowingDelayUntilItGetsThrough)
 {
     ScriptedGamePeer peer;
     EngineRig rig(peer.Port());
+    rig.context.random = SeededRandom(33);
     rig.Start();
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
     // The key service fails for a while after the connection broke.
     rig.login.result = -1;
     peer.DropConnection();
     ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
-    // Each failed attempt says when the next comes; the next comes then,
-    // also when the wall was set back a day or forward a day meanwhile.
-    const std::vector<int> delays = {5, 10, 20, 40, 80, 160, 300, 300};
-    int64_t previous = -1;
-    for (size_t i = 0; i < delays.size(); ++i) {
+    // Each failed attempt says when the next comes, a delay drawn below a
+    // bound that doubles; the next comes then, also when the wall was set
+    // back a day or forward a day meanwhile.
+    const std::vector<int64_t> boundsMs = {5'000, 10'000, 20'000, 40'000, 80'000, 160'000, 300'000, 300'000};
+    int64_t previousAt = -1;
+    int64_t previousDelay = 0;
+    bool belowBound = false;
+    for (size_t i = 0; i < boundsMs.size(); ++i) {
         if (i == 3 || i == 5)
             rig.clock.StepWall(i == 3 ? -kDayMs : kDayMs);
-        const std::string line =
-            "重新连接失败，" + std::to_string(delays[i]) + "秒后第" + std::to_string(i + 1) + "次重试...";
-        for (int step = 0; step < 301 && rig.panel.Count(line) == 0; ++step)
+        const int attempt = static_cast<int>(i + 1);
+        std::string line;
+        for (int step = 0; step < 301 && AnnouncedDelayMs(rig.panel, attempt, line) < 0; ++step)
             ASSERT_TRUE(rig.clock.RunFor(1'000));
-        ASSERT_EQ(rig.panel.Count(line), 1) << line;
+        const int64_t delay = AnnouncedDelayMs(rig.panel, attempt, line);
+        ASSERT_GE(delay, 0) << "attempt " << attempt;
+        EXPECT_LE(delay, boundsMs[i]) << line;
+        EXPECT_EQ(delay % 100, 0) << line;
+        belowBound = belowBound || delay < boundsMs[i];
+        EXPECT_EQ(rig.panel.Count(line), 1) << line;
         const int64_t at = rig.panel.TimeOf(line);
-        if (previous >= 0) {
-            EXPECT_EQ(at - previous, delays[i - 1] * 1000) << line;
+        if (previousAt >= 0) {
+            EXPECT_EQ(at - previousAt, previousDelay) << line;
         }
-        previous = at;
+        previousAt = at;
+        previousDelay = delay;
     }
+    EXPECT_TRUE(belowBound);
     EXPECT_EQ(rig.runner->RunState(), EngineRunState::Running);
     EXPECT_EQ(rig.panel.Count("获取登录信息失败！请重新点开始扫描再试！"), 0);
     rig.login.result = 0;
     ASSERT_TRUE(rig.clock.RunFor(300'000));
     ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
     EXPECT_EQ(rig.login.fetches.load(), 1 + 9);
+}
+
+TEST(EngineLifecycle, WhileTheKeyServiceIsDownTheAccountWaitsWithACountdownAndComesBackWithTheProbe)
+{
+    ScriptedGamePeer peer;
+    EngineRig rig(peer.Port());
+    // One account is enough to open this breaker; its first probe is a
+    // minute away.
+    GovernorSettings settings;
+    settings.open_failures = 2;
+    settings.open_accounts = 1;
+    settings.first_probe_ms = 60'000;
+    CConnectionGovernor governor(rig.scheduler, settings);
+    rig.context.governor = &governor;
+    rig.context.random = HighestRandom();
+    rig.Start();
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    rig.login.result = -1;
+    peer.DropConnection();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.panel.Count(kReconnectLine) == 1; }));
+    // Two failures open it at +5 s; the retry at +15 s waits for the probe
+    // at +65 s, which fails; the retry 20 s later waits for the next probe,
+    // two minutes on, which gets through.
+    const std::string firstWait = "服务器维护中，50秒后重试";
+    const std::string secondWait = "服务器维护中，100秒后重试";
+    for (int s = 0; s < 120 && rig.panel.StatusCount(secondWait) == 0; ++s)
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_TRUE(governor.Open(GovernedKind::KeyFetch));
+    EXPECT_EQ(rig.panel.StatusCount(firstWait), 1);
+    EXPECT_EQ(rig.panel.StatusCount(secondWait), 1);
+    EXPECT_EQ(rig.panel.Count(firstWait), 1);
+    EXPECT_EQ(rig.panel.Count(secondWait), 1);
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 3);
+    rig.login.result = 0;
+    ASSERT_TRUE(rig.clock.RunFor(99'000));
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 3) << "nothing before the probe";
+    ASSERT_TRUE(rig.clock.RunFor(2'000));
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    EXPECT_FALSE(governor.Open(GovernedKind::KeyFetch));
+    EXPECT_EQ(rig.panel.Status(), "正在工作");
+    EXPECT_EQ(rig.login.fetches.load(), 1 + 4);
+    rig.runner.reset();
 }
 
 TEST(EngineLifecycle, AnExpiredLoginEndsTheScanOnceAndOffersANewLogin)

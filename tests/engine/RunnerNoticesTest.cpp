@@ -5,6 +5,8 @@
 
 #include "EngineHarness.h"
 
+#include "base/RandomSource.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -44,6 +46,9 @@ struct NoticeRig {
     {
         rig.context.notices = &sink;
         rig.context.reconnect_alarm_ms = kAlarmMs;
+        // Every retry waits its whole bound, so that the tries come at 5,
+        // 15, 35 and 75 s.
+        rig.context.random = HighestRandom();
     }
     // Runs the clock ms on, a second at a time.
     bool Run(int64_t ms)

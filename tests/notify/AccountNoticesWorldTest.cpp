@@ -163,8 +163,9 @@ TEST_F(AccountNoticesWorldTest, EachEventReachesItsChannelsOncePerQuietPeriodAnd
     Account& dropped = Play(kDropped, "demo0002", [](AccountSettings& s) { s.auto_connect = 0; });
     // No imperfect welcome allowed before the pause: the first welcome's end pauses.
     Account& pausing = Play(kPausing, "超市2026", [](AccountSettings& s) { s.bad_group_buy_pause = 0; });
+    // Each has its player's information, so that its notices can name the player.
     for (Account* account : {&expiring, &dropped, &pausing})
-        ASSERT_TRUE(PollUntil([&] { return account->view.Count("连接服务器成功！") > 0; }, 60s))
+        ASSERT_TRUE(PollUntil([&] { return account->view.Count("更新用户信息成功！") > 0; }, 60s))
             << ::testing::PrintToString(account->view.Lines());
 
     // The line drops; without auto_connect the account stays off.
