@@ -5,7 +5,9 @@
 // the wake-ups (voluntary context switches) of the API's threads and the
 // service thread over a quiet spell, beside the scheduler's own.
 //
-// Usage: bench_service [--accounts 10000] [--requests 20] [--idle 60] [--speed 1]
+// Usage: bench_service [--accounts 10000] [--requests 20] [--idle 60] [--speed 1] [--gap 0]
+// --gap: milliseconds between two requests (the dashboard polls every 2000),
+// so that the accounts change between them as they do between two polls.
 // Run by hand, never by the tests; the figures go to standard error (the
 // accounts' log lines, which the service writes on standard output, go to
 // /dev/null).
@@ -44,6 +46,7 @@ struct Options {
     int requests = 20;
     int idle = 60;
     int speed = 1;
+    int gap = 0;
 };
 
 constexpr NumberOption<Options> kOptions[] = {
@@ -51,6 +54,7 @@ constexpr NumberOption<Options> kOptions[] = {
     {"--requests", &Options::requests, 1, 10'000},
     {"--idle", &Options::idle, 1, 3600},
     {"--speed", &Options::speed, 1, 100},
+    {"--gap", &Options::gap, 0, 60'000},
 };
 
 struct Timing {
@@ -100,7 +104,8 @@ T Serve(ServiceQueue& queue, std::future<T>& done)
     return done.get();
 }
 
-Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, const std::string& path, int count)
+Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, const std::string& path, int count,
+                    int gapMs)
 {
     auto run = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", port);
@@ -109,6 +114,8 @@ Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, con
         std::vector<double> ms;
         size_t bytes = 0;
         for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                SystemClock::Instance().SleepMs(gapMs);
             const auto start = Clock::now();
             const auto result = client.Get(path);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -141,7 +148,7 @@ int main(int argc, char** argv)
     Options o;
     for (int i = 1; i + 1 < argc; i += 2)
         if (!ParseNumber(kOptions, argv[i], argv[i + 1], o)) {
-            std::cerr << "usage: bench_service [--accounts N] [--requests N] [--idle SECONDS] [--speed X]\n";
+            std::cerr << "usage: bench_service [--accounts N] [--requests N] [--idle SECONDS] [--speed X] [--gap MS]\n";
             return 2;
         }
     std::fflush(stdout);
@@ -188,9 +195,9 @@ int main(int argc, char** argv)
     queue.Drain();
 
     std::cerr << o.accounts << " accounts scanning, " << o.requests << " requests each:\n";
-    Print(std::cerr, "/metrics", TimeRequests(queue, api.Port(), token, "/metrics", o.requests));
+    Print(std::cerr, "/metrics", TimeRequests(queue, api.Port(), token, "/metrics", o.requests, o.gap));
     for (const char* path : {"/api/accounts?lines=0", "/api/accounts", "/api/accounts?lines=0&count=1000"})
-        Print(std::cerr, path, TimeRequests(queue, api.Port(), token, path, o.requests));
+        Print(std::cerr, path, TimeRequests(queue, api.Port(), token, path, o.requests, o.gap));
 
     // The quiet spell: nobody asks; the service thread waits on the queue.
     // The API's threads are the ones its start added.
