@@ -3,7 +3,6 @@
 #include "config/SettingChecks.h"
 #include "config/SettingKeys.h"
 
-#include <json/writer.h>
 
 #include <algorithm>
 #include <numeric>
@@ -210,8 +209,22 @@ Json::Value SumsJson(const std::vector<PeriodSum>& sums)
 
 std::string JsonText(const Json::Value& value)
 {
+    return JsonWriter().Text(value);
+}
+
+JsonWriter::JsonWriter()
+{
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    writer_.reset(builder.newStreamWriter());
+}
+
+JsonWriter::~JsonWriter() = default;
+
+std::string JsonWriter::Text(const Json::Value& value)
+{
+    out_.str({});
+    writer_->write(value, &out_);
+    return out_.str();
 }

@@ -7,9 +7,12 @@
 #include "service/ServiceAccounts.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,3 +48,15 @@ std::string ReadSettingsJson(const Json::Value& changes, AccountSettings& settin
 
 // Compact JSON text.
 std::string JsonText(const Json::Value& value);
+
+// JsonText for many values: one writer made once instead of one a value.
+class JsonWriter {
+public:
+    JsonWriter();
+    ~JsonWriter();
+    std::string Text(const Json::Value& value);
+
+private:
+    std::unique_ptr<Json::StreamWriter> writer_;
+    std::ostringstream out_;
+};

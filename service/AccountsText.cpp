@@ -4,12 +4,13 @@ std::string AccountsText::Write(const ServiceAccounts& accounts, size_t lines, c
                                 const AccountsPage& page)
 {
     const auto& all = accounts.All();
+    JsonWriter writer;
     std::string list = "[";
     auto it = all.upper_bound(page.after);
     for (size_t n = 0; it != all.end() && n < page.count; ++it, ++n) {
         if (n > 0)
             list += ',';
-        list += AccountText(ShownOf(it->second, lines, today));
+        list += AccountText(ShownOf(it->second, lines, today), writer);
     }
     list += ']';
     if (written_.size() > all.size())
@@ -21,11 +22,11 @@ std::string AccountsText::Write(const ServiceAccounts& accounts, size_t lines, c
     return "{\"accounts\":" + list + "," + rest.substr(1);
 }
 
-const std::string& AccountsText::AccountText(AccountShown shown)
+const std::string& AccountsText::AccountText(AccountShown shown, JsonWriter& writer)
 {
     Written& written = written_[shown.uin];
     if (written.text.empty() || !(written.shown == shown)) {
-        written.text = JsonText(AccountJson(shown));
+        written.text = writer.Text(AccountJson(shown));
         written.shown = std::move(shown);
     }
     return written.text;

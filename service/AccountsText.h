@@ -26,7 +26,7 @@ public:
                       const AccountsPage& page);
 
 private:
-    const std::string& AccountText(AccountShown shown);
+    const std::string& AccountText(AccountShown shown, JsonWriter& writer);
 
     struct Written {
         AccountShown shown;

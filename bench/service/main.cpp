@@ -5,9 +5,7 @@
 // the wake-ups (voluntary context switches) of the API's threads and the
 // service thread over a quiet spell, beside the scheduler's own.
 //
-// Usage: bench_service [--accounts 10000] [--requests 20] [--idle 60] [--speed 1] [--gap 0]
-// --gap: milliseconds between two requests (the dashboard polls every 2000),
-// so that the accounts change between them as they do between two polls.
+// Usage: bench_service [--accounts 10000] [--requests 20] [--idle 60] [--speed 1]
 // Run by hand, never by the tests; the figures go to standard error (the
 // accounts' log lines, which the service writes on standard output, go to
 // /dev/null).
@@ -46,7 +44,6 @@ struct Options {
     int requests = 20;
     int idle = 60;
     int speed = 1;
-    int gap = 0;
 };
 
 constexpr NumberOption<Options> kOptions[] = {
@@ -54,7 +51,6 @@ constexpr NumberOption<Options> kOptions[] = {
     {"--requests", &Options::requests, 1, 10'000},
     {"--idle", &Options::idle, 1, 3600},
     {"--speed", &Options::speed, 1, 100},
-    {"--gap", &Options::gap, 0, 60'000},
 };
 
 struct Timing {
@@ -104,8 +100,7 @@ T Serve(ServiceQueue& queue, std::future<T>& done)
     return done.get();
 }
 
-Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, const std::string& path, int count,
-                    int gapMs)
+Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, const std::string& path, int count)
 {
     auto run = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", port);
@@ -114,8 +109,6 @@ Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, con
         std::vector<double> ms;
         size_t bytes = 0;
         for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                SystemClock::Instance().SleepMs(gapMs);
             const auto start = Clock::now();
             const auto result = client.Get(path);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -148,7 +141,7 @@ int main(int argc, char** argv)
     Options o;
     for (int i = 1; i + 1 < argc; i += 2)
         if (!ParseNumber(kOptions, argv[i], argv[i + 1], o)) {
-            std::cerr << "usage: bench_service [--accounts N] [--requests N] [--idle SECONDS] [--speed X] [--gap MS]\n";
+            std::cerr << "usage: bench_service [--accounts N] [--requests N] [--idle SECONDS] [--speed X]\n";
             return 2;
         }
     std::fflush(stdout);
@@ -195,9 +188,9 @@ int main(int argc, char** argv)
     queue.Drain();
 
     std::cerr << o.accounts << " accounts scanning, " << o.requests << " requests each:\n";
-    Print(std::cerr, "/metrics", TimeRequests(queue, api.Port(), token, "/metrics", o.requests, o.gap));
+    Print(std::cerr, "/metrics", TimeRequests(queue, api.Port(), token, "/metrics", o.requests));
     for (const char* path : {"/api/accounts?lines=0", "/api/accounts", "/api/accounts?lines=0&count=1000"})
-        Print(std::cerr, path, TimeRequests(queue, api.Port(), token, path, o.requests, o.gap));
+        Print(std::cerr, path, TimeRequests(queue, api.Port(), token, path, o.requests));
 
     // The quiet spell: nobody asks; the service thread waits on the queue.
     // The API's threads are the ones its start added.
