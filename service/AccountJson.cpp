@@ -3,7 +3,6 @@
 #include "config/SettingChecks.h"
 #include "config/SettingKeys.h"
 
-#include <json/writer.h>
 
 #include <algorithm>
 #include <numeric>
@@ -50,57 +49,73 @@ std::string ReadSwitchList(const Json::Value& value, std::array<int32_t, N>& lis
     return {};
 }
 
-Json::Value TodayJson(const std::vector<PeriodSum>& today, uint32_t uin)
+Json::Value TodayJson(const PeriodSum& sum)
 {
     Json::Value json;
+    json["rounds"] = Json::Int64(sum.rounds);
+    json["gold"] = Json::Int64(sum.totals.GoldGained());
+    json["exp"] = Json::Int64(sum.totals.ExpGained());
+    json["praise"] = Json::Int64(sum.totals.PraiseGained());
+    return json;
+}
+
+PeriodSum TodayOf(const std::vector<PeriodSum>& today, uint32_t uin)
+{
     const auto sum = std::lower_bound(today.begin(), today.end(), uin,
                                       [](const PeriodSum& s, uint32_t u) { return s.uin < u; });
-    const bool found = sum != today.end() && sum->uin == uin;
-    json["rounds"] = Json::Int64(found ? sum->rounds : 0);
-    json["gold"] = Json::Int64(found ? sum->totals.GoldGained() : 0);
-    json["exp"] = Json::Int64(found ? sum->totals.ExpGained() : 0);
-    json["praise"] = Json::Int64(found ? sum->totals.PraiseGained() : 0);
-    return json;
+    return sum != today.end() && sum->uin == uin ? *sum : PeriodSum{};
+}
+
+Json::Value TotalsJson(const AccountTotals& totals)
+{
+    Json::Value out;
+    out["rounds"] = Json::UInt64(std::accumulate(totals.rounds.begin(), totals.rounds.end(), uint64_t{0}));
+    out["welcomes_perfect"] = Json::UInt64(totals.welcomesPerfect);
+    out["welcomes_imperfect"] = Json::UInt64(totals.welcomesImperfect);
+    out["gold"] = Json::Int64(totals.gold);
+    out["exp"] = Json::Int64(totals.exp);
+    out["praise"] = Json::Int64(totals.praise);
+    out["reconnections"] = Json::UInt64(totals.reconnections);
+    return out;
 }
 
 } // namespace
 
-Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today)
+AccountShown ShownOf(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today)
+{
+    AccountShown shown;
+    shown.uin = account.uin;
+    shown.state = StateName(account.State());
+    shown.status = account.view->Status();
+    shown.stats = account.view->Stats();
+    shown.log = account.view->LastLines(lines);
+    shown.today = TodayOf(today, account.uin);
+    if (account.runner)
+        shown.totals = account.runner->Totals();
+    return shown;
+}
+
+Json::Value AccountJson(const AccountShown& shown)
 {
     Json::Value json;
-    json["uin"] = account.uin;
-    json["state"] = StateName(account.State());
-    json["status"] = account.view->Status();
-    const StatsTexts stats = account.view->Stats();
-    json["stats"]["gold"] = stats.gold;
-    json["stats"]["exp"] = stats.exp;
-    json["stats"]["welcome"] = stats.welcome;
-    json["stats"]["praise"] = stats.praise;
-    json["log"] = LogPageJson(account.view->LastLines(lines));
-    json["today"] = TodayJson(today, account.uin);
-    if (account.runner) {
-        const AccountTotals totals = account.runner->Totals();
-        Json::Value& out = json["totals"];
-        out["rounds"] = Json::UInt64(std::accumulate(totals.rounds.begin(), totals.rounds.end(), uint64_t{0}));
-        out["welcomes_perfect"] = Json::UInt64(totals.welcomesPerfect);
-        out["welcomes_imperfect"] = Json::UInt64(totals.welcomesImperfect);
-        out["gold"] = Json::Int64(totals.gold);
-        out["exp"] = Json::Int64(totals.exp);
-        out["praise"] = Json::Int64(totals.praise);
-        out["reconnections"] = Json::UInt64(totals.reconnections);
-    }
+    json["uin"] = shown.uin;
+    json["state"] = shown.state;
+    json["status"] = shown.status;
+    json["stats"]["gold"] = shown.stats.gold;
+    json["stats"]["exp"] = shown.stats.exp;
+    json["stats"]["welcome"] = shown.stats.welcome;
+    json["stats"]["praise"] = shown.stats.praise;
+    json["log"] = LogPageJson(shown.log);
+    json["today"] = TodayJson(shown.today);
+    if (shown.totals)
+        json["totals"] = TotalsJson(*shown.totals);
     return json;
 }
 
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today,
-                         const AccountsPage& page)
+Json::Value AccountsListRest(const ServiceAccounts& accounts, bool more)
 {
     Json::Value json;
-    json["accounts"] = Json::Value(Json::arrayValue);
-    auto it = accounts.All().upper_bound(page.after);
-    for (size_t n = 0; it != accounts.All().end() && n < page.count; ++it, ++n)
-        json["accounts"].append(AccountJson(it->second, lines, today));
-    json["more"] = it != accounts.All().end();
+    json["more"] = more;
     const StateCounts counts = accounts.Counts();
     json["counts"]["scanning"] = counts.scanning;
     json["counts"]["paused"] = counts.paused;
@@ -194,8 +209,22 @@ Json::Value SumsJson(const std::vector<PeriodSum>& sums)
 
 std::string JsonText(const Json::Value& value)
 {
+    return JsonWriter().Text(value);
+}
+
+JsonWriter::JsonWriter()
+{
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    writer_.reset(builder.newStreamWriter());
+}
+
+JsonWriter::~JsonWriter() = default;
+
+std::string JsonWriter::Text(const Json::Value& value)
+{
+    out_.str({});
+    writer_->write(value, &out_);
+    return out_.str();
 }

@@ -7,23 +7,35 @@
 #include "service/ServiceAccounts.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-// lines: how many of the newest log lines each account brings; today: the
+// Everything one account's JSON shows, read in one go: two equal ones are
+// written as the same text, which lets the accounts list keep the text.
+struct AccountShown {
+    uint32_t uin = 0;
+    std::string state;
+    std::string status;
+    StatsTexts stats;
+    LogPage log;
+    PeriodSum today;                     // rounds 0 when none ended today
+    std::optional<AccountTotals> totals; // none until logged in
+
+    bool operator==(const AccountShown&) const = default;
+};
+// lines: how many of the newest log lines the account brings; today: the
 // history's sums of today's rounds (those of any account, by uin; the
 // accounts without one ended none today).
-Json::Value AccountJson(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today);
-// A page of the accounts: those numbered above `after`, at most `count`, in
-// order of their numbers; "more" says whether others follow.
-struct AccountsPage {
-    uint32_t after = 0;
-    size_t count = SIZE_MAX;
-};
-Json::Value AccountsJson(const ServiceAccounts& accounts, size_t lines, const std::vector<PeriodSum>& today,
-                         const AccountsPage& page);
+AccountShown ShownOf(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today);
+Json::Value AccountJson(const AccountShown& shown);
+// The accounts list's own members beside "accounts": "more" and "counts".
+Json::Value AccountsListRest(const ServiceAccounts& accounts, bool more);
 Json::Value LogPageJson(const LogPage& page);
 Json::Value SettingsJson(const AccountSettings& settings);
 Json::Value RoundsJson(const std::vector<RoundRecord>& rounds);
@@ -36,3 +48,15 @@ std::string ReadSettingsJson(const Json::Value& changes, AccountSettings& settin
 
 // Compact JSON text.
 std::string JsonText(const Json::Value& value);
+
+// JsonText for many values: one writer made once instead of one a value.
+class JsonWriter {
+public:
+    JsonWriter();
+    ~JsonWriter();
+    std::string Text(const Json::Value& value);
+
+private:
+    std::unique_ptr<Json::StreamWriter> writer_;
+    std::ostringstream out_;
+};

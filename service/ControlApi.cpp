@@ -5,6 +5,7 @@
 #include "history/HistoryExport.h"
 #include "history/HistoryStore.h"
 #include "service/AccountJson.h"
+#include "service/AccountsText.h"
 #include "service/ControlToken.h"
 #include "service/JournalLog.h"
 #include "service/Metrics.h"
@@ -29,6 +30,7 @@ constexpr size_t kMaxPath = 256;
 constexpr size_t kLinesPerAccount = 5;
 constexpr size_t kMaxLinesPerAccount = 100;
 constexpr size_t kMaxLogPage = 500;
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 int64_t SteadyMs()
 {
@@ -39,7 +41,7 @@ int64_t SteadyMs()
 void SendJson(httplib::Response& res, const Json::Value& json, int status = 200)
 {
     res.status = status;
-    res.set_content(JsonText(json), "application/json; charset=utf-8");
+    res.set_content(JsonText(json), kJsonType);
 }
 
 void SendError(httplib::Response& res, int status, const std::string& message)
@@ -141,7 +143,10 @@ Json::Value LoginJson(const LoginStep& step)
 
 } // namespace
 
-ControlApi::ControlApi(ServiceQueue& queue, ServiceAccounts& accounts) : queue_(queue), accounts_(accounts) {}
+ControlApi::ControlApi(ServiceQueue& queue, ServiceAccounts& accounts)
+    : queue_(queue), accounts_(accounts), accountsText_(std::make_unique<AccountsText>())
+{
+}
 
 ControlApi::~ControlApi()
 {
@@ -230,14 +235,17 @@ void ControlApi::Routes()
         page.after = static_cast<uint32_t>(std::min<uint64_t>(NumberParam(req, "after", 0), UINT32_MAX));
         page.count = NumberParam(req, "count", SIZE_MAX);
         const std::vector<PeriodSum> today = TodaySums(0);
-        OnService(res, [&] { SendJson(res, AccountsJson(accounts_, lines, today, page)); });
+        OnService(res, [&] {
+            res.status = 200;
+            res.set_content(accountsText_->Write(accounts_, lines, today, page), kJsonType);
+        });
     });
     server.Get(R"(/api/accounts/(\d{5,10}))", [this](const httplib::Request& req, httplib::Response& res) {
         const size_t lines = std::min<uint64_t>(NumberParam(req, "lines", kLinesPerAccount), kMaxLinesPerAccount);
         const std::vector<PeriodSum> today = TodaySums(UinOf(req));
         OnService(res, [&] {
             const ServiceAccount* account = accounts_.Find(UinOf(req));
-            account ? SendJson(res, AccountJson(*account, lines, today)) : SendError(res, 404, "no such account");
+            account ? SendJson(res, AccountJson(ShownOf(*account, lines, today))) : SendError(res, 404, "no such account");
         });
     });
     server.Post(R"(/api/accounts/(\d{5,10}|all)/(start|pause|resume|stop))",

@@ -17,6 +17,7 @@ struct Request;
 struct Response;
 }
 
+class AccountsText;
 class ServiceAccounts;
 class ServiceQueue;
 
@@ -43,6 +44,7 @@ private:
     ServiceQueue& queue_;
     ServiceAccounts& accounts_;
     std::unique_ptr<ApiGuard> guard_;
+    std::unique_ptr<AccountsText> accountsText_; // used on the service thread
     std::unique_ptr<httplib::Server> server_;
     std::thread listener_;
     int port_ = 0;

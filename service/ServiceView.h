@@ -21,6 +21,8 @@ struct LogPage {
     std::vector<std::string> lines;
     // The number of the newest line kept (0: none yet).
     uint64_t last = 0;
+
+    bool operator==(const LogPage&) const = default;
 };
 
 class ServiceView final : public IAccountView {

@@ -16,8 +16,20 @@ const GOLD_COLUMNS = ["gold_welcome", "gold_tycoon", "gold_help", "gold_gift", "
 let token = "";
 let selected = 0;
 let logLast = 0;
+// Many accounts come a page at a time (`#per=N` sets how many): pageStarts
+// holds the number each page starts after, from the first page to the one shown.
+let pageSize = 100;
+let pageStarts = [0];
+let pageLastUin = 0;
+let pageMore = false;
+let listAsked = 0;
 
 const $ = (id) => document.getElementById(id);
+
+function takePageSize() {
+  const match = /(?:^#|&)per=(\d+)/.exec(location.hash);
+  if (match && Number(match[1]) > 0) pageSize = Number(match[1]);
+}
 
 function takeToken() {
   // A link may bring it in the fragment, which never reaches a server log.
@@ -113,11 +125,47 @@ function renderAccounts(answer) {
   $("counts").textContent = `扫描中 ${c.scanning} · 已暂停 ${c.paused} · 已停止 ${c.stopped} · 需要登录 ${c.failing}`;
 }
 
+function pageOfAccounts() {
+  // The log of the selected account comes on its own: the list needs no lines.
+  return api("GET", `/api/accounts?lines=0&after=${pageStarts.at(-1)}&count=${pageSize}`);
+}
+
+async function loadAccounts() {
+  let answer = await pageOfAccounts();
+  // The accounts of the page shown were removed: the page before it stands in.
+  while (answer.accounts.length === 0 && pageStarts.length > 1) {
+    pageStarts.pop();
+    answer = await pageOfAccounts();
+  }
+  return answer;
+}
+
+function showPager(answer) {
+  const page = pageStarts.length;
+  pageMore = answer.more;
+  pageLastUin = answer.accounts.length ? answer.accounts.at(-1).uin : pageStarts.at(-1);
+  $("pager").hidden = page === 1 && !answer.more;
+  $("page-previous").disabled = page === 1;
+  $("page-next").disabled = !answer.more;
+  $("page-number").textContent = `第 ${page} 页（每页 ${pageSize} 个）`;
+}
+
+function turnPage(step) {
+  if (step > 0 && pageMore) pageStarts.push(pageLastUin);
+  else if (step < 0 && pageStarts.length > 1) pageStarts.pop();
+  else return;
+  refresh();
+}
+
 async function refresh() {
   if (!token) return showTokenForm();
+  const asked = ++listAsked;
   try {
-    // The log of the selected account comes on its own: the list needs no lines.
-    renderAccounts(await api("GET", "/api/accounts?lines=0"));
+    const answer = await loadAccounts();
+    // A page turned meanwhile: the newer answer shows.
+    if (asked !== listAsked) return;
+    renderAccounts(answer);
+    showPager(answer);
     $("dashboard").hidden = false;
     $("token-form").hidden = true;
     $("connection").textContent = "已连接 · " + new Date().toLocaleTimeString("zh-CN", { hour12: false });
@@ -260,7 +308,10 @@ for (const button of document.querySelectorAll("[data-all]"))
   button.addEventListener("click", () => command_(0, button.dataset.all));
 $("login-form").addEventListener("submit", logIn);
 $("captcha-again").addEventListener("click", newCaptcha);
+$("page-previous").addEventListener("click", () => turnPage(-1));
+$("page-next").addEventListener("click", () => turnPage(1));
 
+takePageSize();
 takeToken();
 refresh();
 setInterval(refresh, POLL_MS);

@@ -96,6 +96,31 @@ class DashboardTest(unittest.TestCase):
         os.makedirs(ARTEFACTS, exist_ok=True)
         browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard-login.png"))
 
+    def shown_uins(self):
+        return [int(r.get_attribute("data-uin")) for r in self.browser.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")]
+
+    def test_many_accounts_come_a_page_at_a_time(self):
+        browser = self.browser
+        browser.get(f"http://127.0.0.1:{self.service.port}/#token={self.service.token}")
+        self.wait.until(lambda b: len(self.shown_uins()) == 3)
+        self.assertFalse(browser.find_element(By.ID, "pager").is_displayed(), "a pager for one page")
+        browser.get("about:blank")  # a new fragment alone would not load the page again
+        browser.get(f"http://127.0.0.1:{self.service.port}/#token={self.service.token}&per=2")
+        pages = [("第 1 页（每页 2 个）", list(UINS[:2]), False, True),
+                 ("第 2 页（每页 2 个）", list(UINS[2:]), True, False)]
+        for step, (number, uins, previous, following) in enumerate(pages + pages[-2::-1]):
+            if step == 1:
+                browser.find_element(By.ID, "page-next").click()
+            elif step == 2:
+                browser.find_element(By.ID, "page-previous").click()
+            self.wait.until(lambda b: self.shown_uins() == uins and b.find_element(By.ID, "page-number").text == number)
+            self.assertEqual(browser.find_element(By.ID, "page-previous").is_enabled(), previous, number)
+            self.assertEqual(browser.find_element(By.ID, "page-next").is_enabled(), following, number)
+        # The counts above the table stay those of every account.
+        self.assertIn("扫描中 3", browser.find_element(By.ID, "counts").text)
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard-pages.png"))
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -114,6 +114,10 @@ class ControlApiTest(unittest.TestCase):
         self.assertEqual(service.request("POST", "/api/accounts/all/pause")[0], 200)
         states = {a["uin"]: a["state"] for a in service.request("GET", "/api/accounts")[1]["accounts"]}
         self.assertEqual(set(states.values()), {"paused"}, states)
+        # The list keeps each account's text between requests; once the pause
+        # has settled, every entry is what the account's own answer says.
+        service.wait_until(lambda: service.request("GET", "/api/accounts")[1]["accounts"] ==
+                           [service.account(uin) for uin in states], 10, "the list agrees with each account")
         self.assertEqual(service.request("POST", "/api/accounts/all/resume")[0], 200)
 
     def test_account_pages(self):
