@@ -35,11 +35,6 @@ sleep 1
 in_c_locale "$vendra" --uin 20260001 --speed 20 <<< "demo0001" > "$stage/out.txt" 2>&1 &
 pid=$!
 mkdir -p "$artefacts"
-shot() {
-  sleep 0.5
-  "$grab" "$artefacts/$1"
-  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || fail "the screenshot $1 is empty"
-}
 settings=$(find_window "^20260001 - 设置$")
 [ -n "$settings" ] || { cat "$stage/out.txt"; fail "the first scan asked for no settings"; }
 press "$settings" Return

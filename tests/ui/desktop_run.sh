@@ -20,9 +20,7 @@ artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${tray:-}" ] || kill "$tray" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 source "$src/tests/ui/xdo.sh"
 program_folder
-openbox > openbox.txt 2>&1 &
-wm=$!
-sleep 1
+start_openbox
 # A notification area in the top right corner, a few icons wide.
 trayer --edge top --align right --widthtype pixel --width 72 --height 24 --transparent false > trayer.txt 2>&1 &
 tray=$!
@@ -35,11 +33,6 @@ printf 'demo0001\ndemo0002\n超市2026\n' | "$bin/vendra" --uin 20260001 --uin 2
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-shot() {
-  sleep 0.5
-  "$grab" "$artefacts/$1"
-  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
-}
 find_window " - 设置$" > /dev/null
 # Each first scan asks for its settings, taken as they are offered, one
 # account after another; done once no settings dialog came for 3 s.

@@ -21,18 +21,12 @@ artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${daemon:-}" ] || kill "$daemon" 2>/dev/null || true; [ -z "${tray:-}" ] || kill "$tray" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 source "$src/tests/ui/xdo.sh"
 program_folder
-openbox > openbox.txt 2>&1 &
-wm=$!
+start_openbox
 /usr/lib/notification-daemon/notification-daemon > daemon.txt 2>&1 &
 daemon=$!
 sleep 1
 
 mkdir -p "$artefacts"
-shot() {
-  sleep 0.5
-  "$grab" "$artefacts/$1"
-  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
-}
 # One run of the program: the dialog from the menu, its test notice sent,
 # the screen saved as $1 (and the dialog alone as $2, when given).
 notify_once() {

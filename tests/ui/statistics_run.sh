@@ -19,9 +19,7 @@ artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 source "$src/tests/ui/xdo.sh"
 program_folder
-openbox > openbox.txt 2>&1 &
-wm=$!
-sleep 1
+start_openbox
 
 # A game day is 86.4 s of real time at this speed.
 speed=1000
@@ -43,9 +41,8 @@ press "$main" alt+t
 stats=$(find_window "^收益统计$")
 [ -n "$stats" ] || { echo "no statistics window"; exit 1; }
 xdotool windowsize "$stats" 1200 760 windowmove "$stats" 20 10
-sleep 2
-"$grab" "$artefacts/statistics-window.png"
-[ "$(stat -c %s "$artefacts/statistics-window.png")" -gt 10000 ] || { echo "the screenshot is empty"; exit 1; }
+sleep 1.5
+shot statistics-window.png
 xdotool windowclose "$stats" 2>/dev/null || press "$stats" Escape
 
 press "$main" Escape

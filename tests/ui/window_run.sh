@@ -27,10 +27,6 @@ in_c_locale "$bin/vendra" --uin 20260001 --save-password --speed 20 <<< "demo000
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-shot() {
-  "$grab" "$artefacts/$1"
-  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
-}
 settings=$(find_window "^20260001 - 设置$")
 [ -n "$settings" ] || { echo "the first scan asked for no settings:"; cat out.txt; exit 1; }
 sleep 0.5

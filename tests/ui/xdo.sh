@@ -29,3 +29,19 @@ find_window() {
   done
 }
 press() { xdotool windowfocus --sync "$1" && xdotool key "$2"; }
+
+# A window manager on the virtual display; `wm` is its process.
+start_openbox() {
+  openbox > openbox.txt 2>&1 &
+  wm=$!
+  sleep 1
+}
+
+# The screen saved as $1 in $artefacts once the last change has been drawn,
+# and checked to hold a picture.
+shot() {
+  sleep 0.5
+  mkdir -p "$artefacts"
+  "$grab" "$artefacts/$1"
+  [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
+}
