@@ -1,5 +1,6 @@
 #include "logic/CVendraEngine.h"
 
+#include "base/FreedMemory.h"
 #include "session/AccountPanel.h"
 #include "config/SharedSettings.h"
 #include "session/GameSession.h"
@@ -380,6 +381,10 @@ void CVendraEngine::RefreshSettings()
 void CVendraEngine::ResetSession()
 {
     session_.reset();
+    socket_.reset();
+    // The round's session and connection are the most that an account lets
+    // go of at once.
+    TrimFreedMemory(*context_.clock);
     socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this),
         context_.read_loop != nullptr ? *context_.read_loop : ReadLoop::Shared());
     session_ = std::make_unique<GameSession>(
