@@ -25,7 +25,12 @@ constexpr int64_t kTickGridMs = 100;
 // Reconnection retries wait 5 s, then twice as long each time, up to 5 min.
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
-constexpr size_t kKeptBatchBytes = 64 * 1024;
+// The batch buffer that an account keeps between ticks: room for a store's
+// steady traffic. It and the connection's queue trade buffers at every
+// take, and a buffer only ever grows, so whatever is kept holds the largest
+// burst it ever met (a session's first packets: store, bag, friends); kept
+// up to 64 KiB, those marks crept up for days over every account.
+constexpr size_t kKeptBatchBytes = 4 * 1024;
 constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
 
 // Stand-ins while an account has no pages, or nothing that hears its events.
@@ -431,7 +436,7 @@ void CVendraEngine::DrainPackets()
     ForEachPacket(batch_, [this](const uint8_t* packet, int size) {
         PacketCheck::CheckAndDispatch(packet, size, *session_);
     });
-    // A rare large batch (a long friend list) need not stay with the account.
+    // A burst, such as a session's first packets, need not stay with the account.
     if (batch_.capacity() > kKeptBatchBytes)
         PacketBatch().swap(batch_);
 }
