@@ -27,9 +27,9 @@ constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
 // The batch buffer that an account keeps between ticks: room for a store's
 // steady traffic. It and the connection's queue trade buffers at every
-// take, and a buffer only ever grows, so whatever is kept holds the largest
-// burst it ever met (a session's first packets: store, bag, friends); kept
-// up to 64 KiB, those marks crept up for days over every account.
+// take, and a buffer only ever grows, so under a larger bound each account
+// would hold the largest burst it ever met (a session's first packets:
+// store, bag, friends), a mark that rises for days.
 constexpr size_t kKeptBatchBytes = 4 * 1024;
 constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
 
