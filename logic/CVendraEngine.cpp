@@ -1,5 +1,6 @@
 #include "logic/CVendraEngine.h"
 
+#include "base/FreedMemory.h"
 #include "session/AccountPanel.h"
 #include "config/SharedSettings.h"
 #include "session/GameSession.h"
@@ -31,7 +32,12 @@ constexpr int64_t kTickGridMs = kRunningTickMs;
 constexpr int64_t kFirstRetrySeconds = 5;
 constexpr int64_t kMaxRetrySeconds = 300;
 constexpr int64_t kRetryStepMs = 100;
-constexpr size_t kKeptBatchBytes = 64 * 1024;
+// The batch buffer that an account keeps between ticks: room for a store's
+// steady traffic. It and the connection's queue trade buffers at every
+// take, and a buffer only ever grows, so under a larger bound each account
+// would hold the largest burst it ever met (a session's first packets:
+// store, bag, friends), a mark that rises for days.
+constexpr size_t kKeptBatchBytes = 4 * 1024;
 constexpr const char* kLoginExpiredLine = "登录已失效（QQ登录已过期或在别处重新登录），请重新登录后再开始扫描！";
 
 // Stand-ins while an account has no pages, or nothing that hears its events.
@@ -373,6 +379,10 @@ void CVendraEngine::RefreshSettings()
 void CVendraEngine::ResetSession()
 {
     session_.reset();
+    socket_.reset();
+    // The round's session and connection are the most that an account lets
+    // go of at once.
+    TrimFreedMemory(*context_.clock);
     socket_ = std::make_unique<CVendraSock>(static_cast<ILostConnectionSink*>(this),
         context_.read_loop != nullptr ? *context_.read_loop : ReadLoop::Shared());
     session_ = std::make_unique<GameSession>(
@@ -419,7 +429,7 @@ void CVendraEngine::DrainPackets()
     ForEachPacket(batch_, [this](const uint8_t* packet, int size) {
         PacketCheck::CheckAndDispatch(packet, size, *session_);
     });
-    // A rare large batch (a long friend list) need not stay with the account.
+    // A burst, such as a session's first packets, need not stay with the account.
     if (batch_.capacity() > kKeptBatchBytes)
         PacketBatch().swap(batch_);
 }

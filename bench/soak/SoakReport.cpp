@@ -9,6 +9,9 @@
 namespace {
 
 constexpr double kHoursPerDay = 24.0;
+// Above this the samples hardly differ from a walk, and the widening from
+// a single estimate of the correlation would be a guess.
+constexpr double kMostCorrelation = 0.9;
 
 struct Figure {
     const char* name;
@@ -46,6 +49,17 @@ void PrintPlayed(std::ostream& out, const SoakResult& result)
     out << line;
 }
 
+// The lag-one correlation of the residuals about the line.
+double LagOneCorrelation(const std::vector<double>& residuals, double squares)
+{
+    if (squares <= 0)
+        return 0;
+    double products = 0;
+    for (size_t i = 0; i + 1 < residuals.size(); ++i)
+        products += residuals[i] * residuals[i + 1];
+    return products / squares;
+}
+
 } // namespace
 
 std::string Trend::Verdict(double resolution) const
@@ -79,13 +93,18 @@ Trend FitTrend(const std::vector<double>& days, const std::vector<double>& value
     if (sxx <= 0)
         return t;
     t.perDay = sxy / sxx;
+    std::vector<double> residuals(n);
     double squares = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double off = values[i] - (meanY + t.perDay * (days[i] - meanX));
-        squares += off * off;
+        residuals[i] = values[i] - (meanY + t.perDay * (days[i] - meanX));
+        squares += residuals[i] * residuals[i];
     }
     t.noise = std::sqrt(squares / (n - 2));
-    t.error = t.noise / std::sqrt(sxx);
+    t.correlation = LagOneCorrelation(residuals, squares);
+    // A first-order autoregressive residual leaves (1 - r) / (1 + r) of the
+    // samples' worth; only a positive correlation widens the error.
+    const double r = std::clamp(t.correlation, 0.0, kMostCorrelation);
+    t.error = t.noise / std::sqrt(sxx) * std::sqrt((1 + r) / (1 - r));
     t.days = days[n - 1] - days[0];
     return t;
 }
@@ -118,6 +137,7 @@ void PrintTrends(std::ostream& out, const SoakOptions& o, const SoakResult& resu
         return;
     out << "\ntrend per game day after the first " << o.warmupDays
         << " (least squares over the hourly samples; noise: their standard deviation about the line;\n"
+           "correlation: of each residual with the next, which widens the standard error;\n"
            "flat unless the slope is beyond twice its standard error and moves the figure by more than twice "
            "the noise,\nat least a page, a thread or a file, over the days):\n";
     for (const Figure& f : kFigures) {
@@ -129,9 +149,10 @@ void PrintTrends(std::ostream& out, const SoakOptions& o, const SoakResult& resu
             }
         }
         const Trend t = FitTrend(days, values);
-        char line[200];
-        std::snprintf(line, sizeof line, "  %-20s %+12.2f per day  (noise %.2f, standard error %.2f)  %s\n", f.name,
-                      t.perDay, t.noise, t.error, t.Verdict(Resolution(f)).c_str());
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "  %-20s %+12.2f per day  (noise %.2f, correlation %+.2f, standard error %.2f)  %s\n", f.name,
+                      t.perDay, t.noise, t.correlation, t.error, t.Verdict(Resolution(f)).c_str());
         out << line;
     }
     PrintPlayed(out, result);

@@ -14,7 +14,12 @@ struct Trend {
     // The standard deviation of the values about the line: what the
     // figure moves by without any growth.
     double noise = 0;
-    // The standard error of perDay.
+    // The correlation of each residual with the next: hourly samples of a
+    // heap that fills and drains with the rounds are not independent.
+    double correlation = 0;
+    // The standard error of perDay, widened by the correlation: counted as
+    // independent, 48 samples that move in runs of hours give a slope far
+    // more certainty than they hold.
     double error = 0;
     // The game days the line spans.
     double days = 0;
