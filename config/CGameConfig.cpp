@@ -4,6 +4,7 @@
 #include "base/XmlBytes.h"
 #include "config/SettingKeys.h"
 #include "config/UserFolders.h"
+#include "config/XmlNumber.h"
 
 #include <tinyxml.h>
 
@@ -143,9 +144,16 @@ int CGameConfig::LoadBytes(std::string_view bytes)
         last_error_ = file_.Path() + ": " + error;
         return -1;
     }
+    int keepDays = 0;
+    const TiXmlElement* history = main ? main->FirstChildElement("history") : nullptr;
+    if (history != nullptr && ReadNumberAttribute(*history, "keep_rounds_days", 0, kMostKeptDays, keepDays, error) != 0) {
+        last_error_ = file_.Path() + ": " + error;
+        return -1;
+    }
 
     endpoints = std::move(read);
     connection_limits = limits;
+    history_keep_days = keepDays;
     document_ = std::move(document);
     had_bom_ = bytes.starts_with(kBom);
     last_error_.clear();

@@ -75,6 +75,10 @@ public:
     // empty when it reads.
     std::string notify_error;
     ConnectionLimits connection_limits;
+    // main/history keep_rounds_days: rounds older than this many days give
+    // way to their daily sums; 0 keeps them for ever.
+    int history_keep_days = 0;
+    static constexpr int kMostKeptDays = 36500;
 
 private:
     // A stored value as it stood in the file, and why it does not open.

@@ -47,7 +47,7 @@ int StartupData::Load(const StartupOptions& options, std::string& error)
         clock_ = scaled_.get();
     }
     program_start_ = clock_->NowSeconds();
-    history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{folders_.DataFolder()});
+    history_ = std::make_unique<HistoryWriter>(HistoryWriterOptions{folders_.DataFolder(), config_.history_keep_days});
     scheduler_ = std::make_unique<TaskScheduler>(*clock_);
     if (config_.connection_limits.governed)
         governor_ = std::make_unique<CConnectionGovernor>(*scheduler_, GovernorSettings{config_.connection_limits});

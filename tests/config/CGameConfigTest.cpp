@@ -124,16 +124,26 @@ TEST_F(CGameConfigTest, LoadKeepsRecordsTheFileDoesNotMention)
     EXPECT_EQ(config->account_settings.at(60000).rescan_interval, 20) << "the file's record replaces the one in memory";
 }
 
+TEST_F(CGameConfigTest, ReadsHowLongTheHistoryKeepsRounds)
+{
+    EXPECT_EQ(StoreWith("<main />")->history_keep_days, 0) << "for ever";
+    EXPECT_EQ(StoreWith("<main><history keep_rounds_days=\"30\" /></main>")->history_keep_days, 30);
+}
+
 TEST_F(CGameConfigTest, AFailedLoadChangesNothing)
 {
-    auto config = StoreWith("<main><users id=\"123456\" /><endpoints world=\"embedded\" /></main>");
+    auto config = StoreWith("<main><users id=\"123456\" /><endpoints world=\"embedded\" />"
+                            "<history keep_rounds_days=\"90\" /></main>");
     const char* broken[] = {"", "<main><users id=\"1\"></main>", "\xEF\xBB\xBF", "<main><endpoints><login>a b</login>"
-                                                                                  "</endpoints><users id=\"9\" /></main>"};
+                                                                                  "</endpoints><users id=\"9\" /></main>",
+                            "<main><history keep_rounds_days=\"a week\" /><users id=\"9\" /></main>",
+                            "<main><history keep_rounds_days=\"-1\" /><users id=\"9\" /></main>"};
     for (const char* xml : broken) {
         EXPECT_EQ(config->LoadBytes(xml), -1) << xml;
         EXPECT_FALSE(config->LastError().empty());
         EXPECT_EQ(config->last_uin, 123456u);
         EXPECT_TRUE(config->endpoints.embedded_world);
+        EXPECT_EQ(config->history_keep_days, 90);
     }
     EXPECT_EQ(CGameConfig(dir_.File("missing.xml"), KeyPath()).Load(), -1);
 
