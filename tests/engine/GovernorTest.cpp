@@ -22,11 +22,12 @@ constexpr int kDown = -7;
 // Accounts that ask for turns and remember what they were told, and when.
 class Crowd {
 public:
-    explicit Crowd(CConnectionGovernor& governor, HorizonClock& clock) : governor_(governor), clock_(clock) {}
+    explicit Crowd(HorizonClock& clock) : clock_(clock) {}
+    void Bind(CConnectionGovernor& governor) { governor_ = &governor; }
 
     void Ask(uint32_t account, GovernedKind kind = kKeys)
     {
-        governor_.Request(
+        governor_->Request(
             kind, account,
             [this, account] {
                 std::lock_guard lock(mutex_);
@@ -40,7 +41,7 @@ public:
     // The granted turn of `account` ends; a failed one asks again at once.
     void End(uint32_t account, GovernedOutcome outcome, bool askAgain = false)
     {
-        governor_.Done(kKeys, account, outcome);
+        governor_->Done(kKeys, account, outcome);
         if (askAgain)
             Ask(account);
     }
@@ -70,7 +71,7 @@ public:
     }
 
 private:
-    CConnectionGovernor& governor_;
+    CConnectionGovernor* governor_ = nullptr;
     HorizonClock& clock_;
     mutable std::mutex mutex_;
     std::vector<Grant> grants_;
@@ -78,7 +79,7 @@ private:
 };
 
 struct GovernorRig {
-    explicit GovernorRig(GovernorSettings settings) : governor(scheduler, settings) {}
+    explicit GovernorRig(GovernorSettings settings) : governor(scheduler, settings) { crowd.Bind(governor); }
     ~GovernorRig() { clock.Release(); }
 
     // Lets clock time pass in steps, so that the governor's due times fall
@@ -91,8 +92,10 @@ struct GovernorRig {
 
     HorizonClock clock;
     TaskScheduler scheduler{clock, 2};
+    // Before the governor, so that it outlives every grant the governor
+    // still hands out while it goes.
+    Crowd crowd{clock};
     CConnectionGovernor governor;
-    Crowd crowd{governor, clock};
 };
 
 GovernorSettings Limits(double rate, int inFlight)
@@ -166,7 +169,8 @@ TEST(ConnectionGovernor, AnAccountThatKeepsFailingGoesBehindTheOthers)
         const auto order = rig.crowd.Order();
         ASSERT_FALSE(order.empty());
         const uint32_t last = order.back();
-        rig.crowd.End(last, last == 1 ? GovernedOutcome::Failed(kDown) : GovernedOutcome::Ok(), last == 1);
+        // The last failure asks no more, so that no sixth turn can be counted.
+        rig.crowd.End(last, last == 1 ? GovernedOutcome::Failed(kDown) : GovernedOutcome::Ok(), last == 1 && turn < 4);
     }
     EXPECT_EQ(rig.crowd.Order(), (std::vector<uint32_t>{1, 2, 3, 1, 1}));
     EXPECT_FALSE(rig.governor.Open(kKeys));
