@@ -12,6 +12,7 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as DriverService
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
@@ -41,10 +42,20 @@ class DashboardTest(unittest.TestCase):
         self.addCleanup(self.profile.cleanup)
         self.browser = start_browser(self.profile.name)
         self.addCleanup(self.browser.quit)
-        self.wait = WebDriverWait(self.browser, 30)
+        # The table is drawn anew at every poll: a row found a moment ago
+        # may be gone, and is then looked for again.
+        self.wait = WebDriverWait(self.browser, 30, ignored_exceptions=(StaleElementReferenceException,))
 
     def row(self, uin):
         return self.browser.find_element(By.CSS_SELECTOR, f'#accounts tbody tr[data-uin="{uin}"]')
+
+    def shown(self, uin, selector):
+        """The text of a cell of an account's row, read again if the row was redrawn meanwhile."""
+        return self.wait.until(lambda b: self.row(uin).find_element(By.CSS_SELECTOR, selector).text)
+
+    def press(self, uin, selector):
+        """A click on a button of an account's row, again if the row was redrawn under it."""
+        self.wait.until(lambda b: self.row(uin).find_element(By.CSS_SELECTOR, selector).click() or True)
 
     def test_shows_the_accounts_and_stops_one(self):
         browser = self.browser
@@ -55,16 +66,17 @@ class DashboardTest(unittest.TestCase):
         browser.find_element(By.CSS_SELECTOR, "#token-entry button").click()
 
         self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")) == 3)
-        uins = [int(r.get_attribute("data-uin")) for r in browser.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")]
+        uins = self.wait.until(lambda b: [int(r.get_attribute("data-uin"))
+                                          for r in b.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")])
         self.assertEqual(uins, list(UINS))
-        self.assertEqual(self.row(20260002).find_element(By.CSS_SELECTOR, ".state").text, "扫描中")
+        self.assertEqual(self.shown(20260002, ".state"), "扫描中")
         self.assertNotIn(self.service.token, browser.current_url)
 
-        self.row(20260002).find_element(By.CSS_SELECTOR, 'button[data-command="stop"]').click()
+        self.press(20260002, 'button[data-command="stop"]')
         self.service.wait_until(lambda: self.service.account(20260002)["state"] == "stopped", 10,
                                 "the click stopped 20260002")
         self.wait.until(lambda b: self.row(20260002).get_attribute("data-state") == "stopped")
-        self.assertEqual(self.row(20260002).find_element(By.CSS_SELECTOR, ".state").text, "已停止")
+        self.assertEqual(self.shown(20260002, ".state"), "已停止")
         for uin in (20260001, 20260003):
             self.assertEqual(self.service.account(uin)["state"], "scanning", uin)
 
@@ -77,7 +89,7 @@ class DashboardTest(unittest.TestCase):
                         == [str(today[gain]) for gain in ("gold", "exp", "praise")])
 
         # The account's log, under its row.
-        self.row(20260001).click()
+        self.wait.until(lambda b: self.row(20260001).click() or True)
         self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li")) > 3)
         self.assertIn("获取登录信息成功", browser.find_element(By.ID, "log").text)
         os.makedirs(ARTEFACTS, exist_ok=True)
