@@ -2,6 +2,7 @@
 
 #include "ui/DialogFrame.h"
 #include "ui/Prompts.h"
+#include "ui/ReportList.h"
 
 #include "config/CGameConfig.h"
 #include "config/SettingChecks.h"
@@ -87,6 +88,7 @@ CSettingDlg::CSettingDlg(CGameConfig& config, uint32_t uin, QWidget* parent, std
     layout->addLayout(columns);
     layout->addLayout(Line({save_, cancel}));
     ShowValues();
+    FitGrid();
     FrameDialog(*this, DialogSizing::Fixed);
 }
 
@@ -198,6 +200,21 @@ void CSettingDlg::BuildGrid()
     }
 }
 
+void CSettingDlg::FitGrid()
+{
+    // Sized once the check boxes are in their cells, which widen them. Every
+    // store shows, so the grid never scrolls; a wider grid shares the width.
+    grid_->resizeColumnsToContents();
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setFixedHeight(ListHeightFor(grid_, grid_->rowCount()));
+    int width = 2 * grid_->frameWidth();
+    for (int column = 0; column < grid_->columnCount(); ++column)
+        width += grid_->columnWidth(column);
+    grid_->setMinimumWidth(width);
+    ShareColumnWidths(grid_);
+}
+
 QWidget* CSettingDlg::BuildOthers(const std::vector<uint32_t>& loggedIn)
 {
     // The saved accounts are read after the reload, so a number saved by
@@ -276,7 +293,6 @@ void CSettingDlg::ShowValues()
             cell->setCheckState(on != 0 ? Qt::Checked : Qt::Unchecked);
         }
     }
-    grid_->resizeColumnsToContents();
     FollowBoxes();
 }
 

@@ -67,6 +67,7 @@ private:
     QWidget* BuildAutomation();
     QWidget* BuildScanAndTycoons(const std::vector<uint32_t>& loggedIn);
     void BuildGrid();
+    void FitGrid();
     QWidget* BuildOthers(const std::vector<uint32_t>& loggedIn);
     std::vector<uint32_t> CheckedOthers() const;
     // What the dialog shows, from one record into another; the rest of the

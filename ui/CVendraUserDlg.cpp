@@ -15,13 +15,32 @@
 
 namespace {
 
+// The page's layout is given in dialog units: a horizontal one is a quarter
+// of the font's average letter width.
+int DialogUnitsX(const QWidget& widget, int units)
+{
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return units * widget.fontMetrics().horizontalAdvance(alphabet) / (4 * alphabet.size());
+}
+
+// The value labels keep the width of the layout whatever they hold, so the
+// columns beside them stay where they are when a value grows; a value too
+// long for its label is cut with an ellipsis and shown whole in its tooltip.
 QLabel* AddField(QGridLayout* grid, int row, int column, const char* caption, const char* initial)
 {
     grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column);
     auto* value = new QLabel(QString::fromUtf8(initial));
     value->setTextFormat(Qt::PlainText);
+    value->setFixedWidth(DialogUnitsX(*value, 57));
     grid->addWidget(value, row, column + 1);
     return value;
+}
+
+void ShowValue(QLabel* label, const QString& text)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 } // namespace
@@ -37,7 +56,9 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
     gold_ = AddField(grid, 1, 2, "金   币：", "0");
     friends_ = AddField(grid, 0, 4, "好友数：", "0");
     current_ = new QLabel(QString::fromUtf8("当前所在："));
-    grid->addWidget(current_, 1, 4, 1, 2);
+    // Over the stretching column too, so that a long store name never
+    // widens the columns of the labels.
+    grid->addWidget(current_, 1, 4, 1, 3);
     grid->setColumnStretch(6, 1);
 
     stores_ = MakeReportList(this, {{"超市", 60}, {"状态", 20}, {"口碑", 80}, {"顾客", 25}, {"奢华度", 120}});
@@ -50,12 +71,8 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
     layout->addLayout(grid);
     // The six stores always show whole; the shelves take the rest, and never
     // less than a store's usual shelves.
-    const auto rowsHeight = [](const QTableWidget* list, int rows) {
-        return list->horizontalHeader()->sizeHint().height() + rows * list->verticalHeader()->defaultSectionSize() +
-               2 * list->frameWidth();
-    };
-    stores_->setFixedHeight(rowsHeight(stores_, kStores));
-    shelves_->setMinimumHeight(rowsHeight(shelves_, kShownShelves));
+    stores_->setFixedHeight(ListHeightFor(stores_, kStores));
+    shelves_->setMinimumHeight(ListHeightFor(shelves_, kShownShelves));
     stores_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(stores_);
     layout->addWidget(shelves_, 1);
@@ -63,11 +80,11 @@ CVendraUserDlg::CVendraUserDlg(const CDataConfig& data, SceneLookup scenes, QWid
 
 void CVendraUserDlg::ShowPlayer(const MsePlayerInfo& player, int storeIndex)
 {
-    name_->setText(QString::fromStdString(DisplayNames::DisplayText(player.name())));
-    level_->setText(QString::number(player.level()));
-    exp_->setText(QString::asprintf("%d/%d", player.exp(), player.expmax()));
-    gold_->setText(QString::number(player.money()));
-    friends_->setText(QString::number(player.friendcnt()));
+    ShowValue(name_, QString::fromStdString(DisplayNames::DisplayText(player.name())));
+    ShowValue(level_, QString::number(player.level()));
+    ShowValue(exp_, QString::asprintf("%d/%d", player.exp(), player.expmax()));
+    ShowValue(gold_, QString::number(player.money()));
+    ShowValue(friends_, QString::number(player.friendcnt()));
     if (storeIndex == -1)
         storeIndex = player.mapcnt() - 1;
     for (int n = 0; n < kStores; ++n) {

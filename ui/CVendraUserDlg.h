@@ -30,6 +30,7 @@ public:
     QTableWidget* StoreList() const { return stores_; }
     QTableWidget* ShelfList() const { return shelves_; }
     QLabel* NameLabel() const { return name_; }
+    QLabel* GoldLabel() const { return gold_; }
 
     static constexpr int kStores = 6;
     // A shelf of each of the seven goods kinds shows whole at the default

@@ -38,8 +38,6 @@ private:
     }
 };
 
-} // namespace
-
 Qt::WindowFlags DialogFlags()
 {
     // Without CustomizeWindowHint the window manager is left its own
@@ -48,10 +46,17 @@ Qt::WindowFlags DialogFlags()
            Qt::WindowCloseButtonHint;
 }
 
+} // namespace
+
+void FrameBox(QDialog& box)
+{
+    box.setWindowFlags(DialogFlags());
+    box.installEventFilter(new CentreOnShow(&box));
+}
+
 void FrameDialog(QDialog& dialog, DialogSizing sizing)
 {
-    dialog.setWindowFlags(DialogFlags());
-    dialog.installEventFilter(new CentreOnShow(&dialog));
+    FrameBox(dialog);
     if (dialog.layout() != nullptr)
         dialog.layout()->setSizeConstraint(sizing == DialogSizing::Fixed ? QLayout::SetFixedSize
                                                                          : QLayout::SetMinimumSize);

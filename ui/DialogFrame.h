@@ -11,5 +11,5 @@ class QDialog;
 enum class DialogSizing { Fixed, Resizable };
 
 void FrameDialog(QDialog& dialog, DialogSizing sizing);
-// The title bar's buttons alone: the message boxes have them too.
-Qt::WindowFlags DialogFlags();
+// The frame alone, for a box that sizes itself (the message boxes).
+void FrameBox(QDialog& box);

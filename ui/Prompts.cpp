@@ -37,7 +37,7 @@ int ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowFlags(DialogFlags());
+    FrameBox(box);
     WidenForTitle(box, title);
     return box.exec();
 }

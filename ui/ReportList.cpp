@@ -1,7 +1,58 @@
 #include "ui/ReportList.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// With the last column stretched, a wide list left one column half empty
+// and the rest cramped; sharing keeps each column's proportion.
+class ColumnShare final : public QObject {
+public:
+    explicit ColumnShare(QTableWidget* list) : QObject(list), list_(list)
+    {
+        for (int column = 0; column < list->columnCount(); ++column)
+            least_.push_back(list->columnWidth(column));
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Share();
+        return false;
+    }
+
+private:
+    void Share()
+    {
+        int sum = 0;
+        for (int width : least_)
+            sum += width;
+        const int room = list_->viewport()->width();
+        if (sum <= 0)
+            return;
+        int given = 0;
+        for (int column = 0; column < static_cast<int>(least_.size()); ++column) {
+            // The last column takes the rounding, so the sum is the room.
+            const bool last = column + 1 == static_cast<int>(least_.size());
+            const int width = room <= sum ? least_[column]
+                              : last      ? room - given
+                                          : least_[column] * room / sum;
+            list_->setColumnWidth(column, width);
+            given += width;
+        }
+    }
+
+    QTableWidget* list_;
+    std::vector<int> least_;
+};
+
+} // namespace
 
 QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn> columns)
 {
@@ -15,8 +66,6 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
     list->setTabKeyNavigation(false);
     list->horizontalHeader()->setSectionsMovable(true);
     list->horizontalHeader()->setHighlightSections(false);
-    // The last column takes what the others leave, so no blank strip stays.
-    list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     int column = 0;
     for (const ReportColumn& wanted : columns) {
@@ -25,7 +74,19 @@ QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn
         list->setColumnWidth(column, list->fontMetrics().horizontalAdvance(title) + wanted.margin);
         ++column;
     }
+    ShareColumnWidths(list);
     return list;
+}
+
+void ShareColumnWidths(QTableWidget* list)
+{
+    new ColumnShare(list);
+}
+
+int ListHeightFor(const QTableWidget* list, int rows)
+{
+    return list->horizontalHeader()->sizeHint().height() + rows * list->verticalHeader()->defaultSectionSize() +
+           2 * list->frameWidth();
 }
 
 QTableWidget* MakeListPage(QWidget* page, std::initializer_list<ReportColumn> columns)

@@ -1,7 +1,8 @@
 #pragma once
 // The pages' lists: rows of plain text cells with grid lines, whole rows
-// selected, columns that can be dragged into another order. A column is as
-// wide as its header text plus a margin of its own.
+// selected, columns that can be dragged into another order. A column is at
+// least as wide as its header text plus a margin of its own; a wider list
+// shares what is left among its columns.
 
 #include <QString>
 #include <QTableWidget>
@@ -15,6 +16,12 @@ struct ReportColumn {
 };
 
 QTableWidget* MakeReportList(QWidget* parent, std::initializer_list<ReportColumn> columns);
+// The list's columns keep their present widths as the least they get and
+// share any width beyond their sum in the same proportions, whenever the
+// list is resized.
+void ShareColumnWidths(QTableWidget* list);
+// The height that shows the header and the given number of rows whole.
+int ListHeightFor(const QTableWidget* list, int rows);
 // A page that is one list: white, the list filling it.
 QTableWidget* MakeListPage(QWidget* page, std::initializer_list<ReportColumn> columns);
 // Sets a cell's text, making the row and the item when missing. Texts are

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QScreen>
 
 namespace {
 
@@ -21,8 +22,15 @@ WindowMemory::WindowMemory()
 
 void WindowMemory::Restore(QMainWindow& window, QHeaderView& accountColumns)
 {
-    // A damaged file restores nothing, which leaves the defaults.
-    window.restoreGeometry(settings_.value(kGeometry).toByteArray());
+    // A damaged file restores nothing, which leaves the defaults. A window
+    // with no position of its own is placed by the window manager only once
+    // mapped, after the first dialog was centred on where it was before; so
+    // it is placed in the middle of its screen here.
+    if (!window.restoreGeometry(settings_.value(kGeometry).toByteArray()) && window.screen() != nullptr) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(window.screen()->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
     accountColumns.restoreState(settings_.value(kAccountColumns).toByteArray());
 }
 

@@ -16,7 +16,8 @@ class WindowMemory {
 public:
     WindowMemory();
 
-    // A window never seen before keeps the size its constructor gave it.
+    // A window never seen before keeps the size its constructor gave it and
+    // stands in the middle of its screen.
     void Restore(QMainWindow& window, QHeaderView& accountColumns);
     void Save(const QMainWindow& window, const QHeaderView& accountColumns);
     int Tab(uint32_t uin) const;

@@ -75,6 +75,64 @@ private slots:
         QCOMPARE(page.NameLabel()->text(), Utf8("<b>店长</b>"));
     }
 
+    void thePlayerLabelsKeepTheirPlacesWhateverTheValues()
+    {
+        CVendraUserDlg page(GameData(), {});
+        page.resize(700, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto places = [&page] {
+            QList<QRect> rects;
+            for (const QLabel* label : page.findChildren<QLabel*>())
+                rects << label->geometry();
+            return rects;
+        };
+        MsePlayerInfo player;
+        player.set_name("店长");
+        player.set_money(5);
+        player.set_exp(1);
+        player.set_expmax(10);
+        page.ShowPlayer(player, 0);
+        QCoreApplication::processEvents();
+        const QList<QRect> shortValues = places();
+        const QString longName = Utf8("一位名字长得放不下的超级店长大人");
+        player.set_name(longName.toStdString());
+        player.set_money(2147483647);
+        player.set_exp(123456789);
+        player.set_expmax(987654321);
+        page.ShowPlayer(player, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), shortValues);
+        // What does not fit is cut, and shown whole where the pointer rests.
+        QVERIFY(page.NameLabel()->text() != longName);
+        QCOMPARE(page.NameLabel()->toolTip(), longName);
+        QCOMPARE(page.GoldLabel()->text(), QStringLiteral("2147483647"));
+        QVERIFY(page.GoldLabel()->toolTip().isEmpty());
+    }
+
+    void aWideListSharesItsWidthAmongItsColumns()
+    {
+        QWidget page;
+        QTableWidget* list = MakeListPage(&page, {{"编号", 20}, {"名字", 50}, {"数量", 50}});
+        const QList<int> least = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)};
+        page.resize(900, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        int sum = 0;
+        for (int column = 0; column < 3; ++column) {
+            QVERIFY(list->columnWidth(column) > least[column]);
+            sum += list->columnWidth(column);
+        }
+        QCOMPARE(sum, list->viewport()->width());
+        // In the proportions of their own widths, not the last one taking all.
+        QVERIFY(qAbs(list->columnWidth(1) * least[0] - list->columnWidth(0) * least[1]) <= least[0] + least[1]);
+        // Narrower than their sum, they keep their own widths and scroll.
+        page.resize(100, 300);
+        QCoreApplication::processEvents();
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(list->columnWidth(column), least[column]);
+    }
+
     void shelvesAreNumberedByPositionWithLevelGoodsAndPowerUps()
     {
         CVendraUserDlg page(GameData(), {});

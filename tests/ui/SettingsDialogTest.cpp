@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -98,6 +99,23 @@ private slots:
         QVERIFY(dialog.List(&S::boss_shop)->isEnabled());
         // Alone, there is nobody to copy the settings to.
         QCOMPARE(dialog.Others()->count(), 0);
+    }
+
+    void theGridShowsEveryStoreAndShelfWithoutScrolling()
+    {
+        // With other accounts to copy to, the dialog is at its tallest.
+        config->GetSettings(kSaved);
+        CSettingDlg dialog(*config, kUin, nullptr, {kLoggedIn});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QTableWidget& grid = *dialog.Grid();
+        const int last = grid.rowCount() - 1;
+        QVERIFY2(grid.rowViewportPosition(last) + grid.rowHeight(last) <= grid.viewport()->height(),
+                 "the last store is cut off");
+        const int right = grid.columnViewportPosition(7) + grid.columnWidth(7);
+        QVERIFY2(right <= grid.viewport()->width(), "the last shelf column is cut off");
+        QVERIFY(!grid.verticalScrollBar()->isVisible());
+        QVERIFY(!grid.horizontalScrollBar()->isVisible());
     }
 
     void theShownValuesGoToTheCheckedAccountsOnly()

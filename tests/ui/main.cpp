@@ -14,6 +14,7 @@ int RunGameWindowTest(int argc, char** argv);
 int RunDispatcherTest(int argc, char** argv);
 int RunRunningWindowTest(int argc, char** argv);
 int RunStatisticsDialogTest(int argc, char** argv);
+int RunDialogFrameTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -29,5 +30,5 @@ int main(int argc, char** argv)
     const int update = RunUpdateRulesTest(argc, argv);
     return update | RunWindowRulesTest(argc, argv) | RunPageRulesTest(argc, argv) | RunLoginDialogTest(argc, argv) |
            RunSettingsDialogTest(argc, argv) | RunGameWindowTest(argc, argv) | RunDispatcherTest(argc, argv) |
-           RunRunningWindowTest(argc, argv) | RunStatisticsDialogTest(argc, argv);
+           RunRunningWindowTest(argc, argv) | RunStatisticsDialogTest(argc, argv) | RunDialogFrameTest(argc, argv);
 }
