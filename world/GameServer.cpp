@@ -1,5 +1,7 @@
 #include "world/GameServer.h"
 
+#include "base/UsableCpus.h"
+
 namespace world {
 namespace {
 
@@ -42,7 +44,8 @@ int GameServer::Start(uint16_t port, int threads)
     loop_ = std::move(loop);
     Accept();
     ScheduleTick();
-    for (int i = 0; i < std::max(1, threads); ++i)
+    const int count = threads > 0 ? threads : UsableCpus();
+    for (int i = 0; i < count; ++i)
         threads_.emplace_back([this] { loop_->io.run(); });
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The game server: accepts clients on a loopback port, runs their
-// connections on one or two threads, and delivers what the game tells
+// connections on a few threads, and delivers what the game tells
 // online accounts between requests (arriving customers, new tycoons).
 
 #include "world/GameConnection.h"
@@ -23,6 +23,7 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one). 0 on success, -1 when
     // the port cannot be bound or the server runs already. A stopped server
     // starts again, as a restarted one would, on the same port if asked.
+    // threads 0: one per CPU the process may use.
     int Start(uint16_t port, int threads);
     uint16_t Port() const { return port_; }
     // Ends like a server process: no more listening, and every client sees

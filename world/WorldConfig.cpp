@@ -101,7 +101,7 @@ int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* err
     }
     WorldConfig c;
     int64_t port = 0, threads = c.threads, friends = 0;
-    if (!ReadInt(root, "game_port", 0, 65535, &port, error) || !ReadInt(root, "threads", 1, kMaxThreads, &threads, error)
+    if (!ReadInt(root, "game_port", 0, 65535, &port, error) || !ReadInt(root, "threads", 0, kMaxThreads, &threads, error)
         || !ReadInt(root, "friends_per_account", 0, 1000000, &friends, error) || !ReadText(root, "data", &c.data, error))
         return -1;
     if (root.isMember("speed")) {

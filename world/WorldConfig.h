@@ -7,6 +7,7 @@
 // everyone who never log in. Port 0 takes a free port. friends_per_account:
 // each account's friends are the next that many accounts in number order
 // (0: every other account), so that a large world can keep lists short.
+// threads: the game server's, 1 or 2; 0 runs one per CPU the world may use.
 
 #include "world/WorldAccount.h"
 

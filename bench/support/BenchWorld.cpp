@@ -41,7 +41,9 @@ int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
 {
     Json::Value root;
     root["game_port"] = fleet.gamePort;
-    root["threads"] = 1;
+    // The world shares the CPUs given with the accounts: a thread per CPU,
+    // so that its answers do not wait behind one busy thread.
+    root["threads"] = 0;
     root["speed"] = fleet.speed;
     root["data"] = fleet.programFolder + "/xml";
     root["friends_per_account"] = fleet.friends;

@@ -87,6 +87,7 @@ TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
         "[1, 2]",
         R"({ "game_port": 70000 })",
         R"({ "threads": 3 })",
+        R"({ "threads": -1 })",
         R"({ "speed": 0 })",
         R"({ "speed": "fast" })",
         R"({ "friends_per_account": -1 })",

@@ -1,12 +1,31 @@
 #include "world/web/LoopbackHttpServer.h"
 
+#include "base/UsableCpus.h"
+
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
+namespace {
+
+// As many as the library's own choice would keep, but counted from the
+// CPUs this process may use rather than every CPU of the host; never under
+// eight, so that a few requests held open on purpose (a trickle, a hang)
+// leave room for the rest.
+constexpr int kLeastThreads = 8;
+
+size_t ServerThreads()
+{
+    return static_cast<size_t>(std::max(kLeastThreads, UsableCpus() - 1));
+}
+
+} // namespace
+
 LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>())
 {
+    server_->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads()); };
     // A handler that throws must not take the world down; the client sees a 500.
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
