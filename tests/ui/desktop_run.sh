@@ -4,8 +4,8 @@
 # against the embedded world on a fast clock. Three demo accounts log in
 # from the command line and scan, one of them failing; the first settings
 # dialog, the main window, the tray's menu, the log's find bar, the About
-# box, the main window at its least size and the exit's question are saved
-# as PNGs. The dialogs open centred on the main window and cannot be
+# box, the login dialog, the main window at its least size and the exit's
+# question are saved as PNGs. The dialogs open centred on the main window and cannot be
 # maximised.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
@@ -81,6 +81,15 @@ shot desktop-about.png
 framed_on "$about" "$main"
 press "$about" Return
 
+# "号码登录" with the mouse: the login dialog is framed as the others.
+xdotool mousemove --window "$main" 49 392 click 1
+login=$(find_window "^Kestrune - 登录$")
+[ -n "$login" ] || { echo "no login dialog"; exit 1; }
+sleep 1
+framed_on "$login" "$main"
+shot desktop-login.png
+press "$login" Escape
+
 # As small as it goes: the window manager keeps it at its least size.
 xdotool windowsize --sync "$main" 200 200 || true
 shot desktop-minimum.png
@@ -97,4 +106,4 @@ wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
 # Our own line on the sandbox, when run as root, at most.
 [ "$(wc -l < out.txt)" -le 1 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
-echo "desktop run: ok, screenshots in $artefacts: desktop-settings.png desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-minimum.png desktop-question.png"
+echo "desktop run: ok, screenshots in $artefacts: desktop-settings.png desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-login.png desktop-minimum.png desktop-question.png"
