@@ -1,5 +1,6 @@
 #include "ui/CStatisticsDlg.h"
 
+#include "ui/DialogFrame.h"
 #include "ui/Prompts.h"
 #include "ui/UiDispatcher.h"
 
@@ -212,6 +213,8 @@ CStatisticsDlg::CStatisticsDlg(std::string folder, const std::vector<uint32_t>& 
     layout->addWidget(table_, 2);
     layout->addWidget(status_);
     resize(1000, 680);
+    // Resizable: the charts and the table use what room they are given.
+    FrameDialog(*this, DialogSizing::Resizable);
 
     connect(account_, &QComboBox::currentIndexChanged, this, &CStatisticsDlg::Reload);
     connect(period_, &QComboBox::currentIndexChanged, this, &CStatisticsDlg::Reload);

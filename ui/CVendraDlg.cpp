@@ -63,8 +63,12 @@ CVendraDlg::CVendraDlg(UiDispatcher& dispatcher, QWidget* parent) : QMainWindow(
     auto* columns = new QHBoxLayout;
     columns->addWidget(BuildLeftColumn());
     panels_area_ = new QStackedWidget;
-    panels_area_->addWidget(new QWidget); // shown while no account is
-    panels_area_->setMinimumSize(580, 560);
+    // The page shown while no account is keeps the panels' least room; an
+    // account's panel asks for more when its controls need it, so that the
+    // least size of the window clips none of them.
+    auto* noAccount = new QWidget;
+    noAccount->setMinimumSize(580, 560);
+    panels_area_->addWidget(noAccount);
     columns->addWidget(panels_area_, 1);
     run_clock_ = new QLabel(Text("运行时间"));
     auto* layout = new QVBoxLayout(central);

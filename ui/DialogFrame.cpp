@@ -10,32 +10,46 @@ namespace {
 
 // Centres the dialog when it is shown, on the window it belongs to; the
 // window manager would otherwise place it where it likes, often in the
-// corner of the screen.
+// corner of the screen. A dialog opened before the window's own placement
+// reached the program is centred again when it does: it follows its window
+// while it is open.
 class CentreOnShow final : public QObject {
 public:
-    using QObject::QObject;
+    explicit CentreOnShow(QDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    {
+        dialog.installEventFilter(this);
+        if (Owner() != nullptr)
+            Owner()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            Centre(*static_cast<QDialog*>(watched));
+        if ((watched == &dialog_ && event->type() == QEvent::Show) ||
+            (watched != &dialog_ && event->type() == QEvent::Move && dialog_.isVisible()))
+            Centre();
         return false;
     }
 
 private:
-    static void Centre(QDialog& dialog)
+    QWidget* Owner() const { return dialog_.parentWidget() != nullptr ? dialog_.parentWidget()->window() : nullptr; }
+
+    // The window areas inside the frames are centred on each other: their
+    // title bars are as tall.
+    void Centre()
     {
-        const QWidget* owner = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
-        const QRect area = owner != nullptr && owner->isVisible() ? owner->frameGeometry()
-                           : dialog.screen() != nullptr           ? dialog.screen()->availableGeometry()
+        const QWidget* owner = Owner();
+        const QRect area = owner != nullptr && owner->isVisible() ? owner->geometry()
+                           : dialog_.screen() != nullptr          ? dialog_.screen()->availableGeometry()
                                                                   : QRect();
         if (!area.isValid())
             return;
-        QRect frame = dialog.frameGeometry();
-        frame.moveCenter(area.center());
-        dialog.move(frame.topLeft());
+        QRect inside = dialog_.geometry();
+        inside.moveCenter(area.center());
+        dialog_.move(inside.topLeft() - (dialog_.geometry().topLeft() - dialog_.frameGeometry().topLeft()));
     }
+
+    QDialog& dialog_;
 };
 
 Qt::WindowFlags DialogFlags()
@@ -51,7 +65,7 @@ Qt::WindowFlags DialogFlags()
 void FrameBox(QDialog& box)
 {
     box.setWindowFlags(DialogFlags());
-    box.installEventFilter(new CentreOnShow(&box));
+    new CentreOnShow(box);
 }
 
 void FrameDialog(QDialog& dialog, DialogSizing sizing)

@@ -16,7 +16,9 @@ public:
     {
         for (int column = 0; column < list->columnCount(); ++column)
             least_.push_back(list->columnWidth(column));
-        list->viewport()->installEventFilter(this);
+        // The header is as wide as the list's viewport, and is resized after
+        // the scroll bars took their room, unlike the viewport's first size.
+        list->horizontalHeader()->installEventFilter(this);
     }
 
 protected:
@@ -33,7 +35,7 @@ private:
         int sum = 0;
         for (int width : least_)
             sum += width;
-        const int room = list_->viewport()->width();
+        const int room = list_->horizontalHeader()->width();
         if (sum <= 0)
             return;
         int given = 0;

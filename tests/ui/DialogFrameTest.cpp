@@ -9,6 +9,7 @@
 #include "net/CookieStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CLoginDlg.h"
+#include "ui/CNotifyDlg.h"
 #include "ui/CSettingDlg.h"
 #include "ui/Prompts.h"
 
@@ -92,6 +93,8 @@ private slots:
             [](DialogFrameTest& test) { return new CSettingDlg(*test.config, kUin, test.owner.get()); });
         QTest::newRow("about") << std::function<QDialog*(DialogFrameTest&)>(
             [](DialogFrameTest& test) { return new CAboutDlg(AboutFolders{}, test.owner.get()); });
+        QTest::newRow("notifications") << std::function<QDialog*(DialogFrameTest&)>(
+            [](DialogFrameTest& test) { return new CNotifyDlg(*test.config, {}, test.owner.get()); });
     }
 
     void everyDialogIsFixedWithoutMaximiseAndCentredOnTheMainWindow()
@@ -102,6 +105,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         const QString faults = FrameFaults(*dialog, *owner);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    }
+
+    void aDialogOpenedBeforeItsWindowWasPlacedFollowsIt()
+    {
+        // As when the window manager's placement of the main window reaches
+        // the program after the first dialog opened.
+        CAboutDlg dialog(AboutFolders{}, owner.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        owner->move(260, 140);
+        QTRY_COMPARE(dialog.frameGeometry().center(), owner->frameGeometry().center());
     }
 
     void aMessageBoxIsFramedAsTheDialogsAre()

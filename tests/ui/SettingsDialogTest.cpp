@@ -113,7 +113,8 @@ private slots:
         QVERIFY2(grid.rowViewportPosition(last) + grid.rowHeight(last) <= grid.viewport()->height(),
                  "the last store is cut off");
         const int right = grid.columnViewportPosition(7) + grid.columnWidth(7);
-        QVERIFY2(right <= grid.viewport()->width(), "the last shelf column is cut off");
+        // The columns fill the grid: none is cut off, no strip is left blank.
+        QCOMPARE(right, grid.viewport()->width());
         QVERIFY(!grid.verticalScrollBar()->isVisible());
         QVERIFY(!grid.horizontalScrollBar()->isVisible());
     }

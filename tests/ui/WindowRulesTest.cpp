@@ -331,20 +331,36 @@ private slots:
         QCOMPARE(user->NameLabel()->text(), QString::fromUtf8("店主"));
     }
 
-    void theSixStoresAndTheShelvesShowWholeAtTheDefaultSize()
+    void theSixStoresAndTheShelvesShowWholeAtTheDefaultAndTheLeastSize()
     {
+        // A larger font than the test platform's, as a desktop's can be:
+        // the panel then needs more than the window's own least room.
+        QFont font = window->font();
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        window->setFont(font);
         CVendraWrapDlg* panel = Add(30000001);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTableWidget* stores = panel->PageSet().user->StoreList();
-        QCOMPARE(stores->rowCount(), 6);
-        const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
-        QVERIFY2(lastBottom <= stores->viewport()->height(), "the sixth store is cut off");
-        // And the shelves of a store's seven goods kinds, beneath.
-        QTableWidget* shelves = panel->PageSet().user->ShelfList();
-        QVERIFY2(shelves->viewport()->height() >=
-                     CVendraUserDlg::kShownShelves * shelves->verticalHeader()->defaultSectionSize(),
-                 "the shelf list cuts a store's shelves off");
+        for (const bool least : {false, true}) {
+            if (least) {
+                window->resize(1, 1); // the window keeps its least size
+                QCoreApplication::processEvents();
+            }
+            const char* size = least ? "at the least size" : "at the default size";
+            // The panel has all the room its controls ask for: none is squeezed.
+            QVERIFY2(panel->width() >= panel->minimumSizeHint().width() &&
+                         panel->height() >= panel->minimumSizeHint().height(),
+                     size);
+            QTableWidget* stores = panel->PageSet().user->StoreList();
+            QCOMPARE(stores->rowCount(), 6);
+            const int lastBottom = stores->rowViewportPosition(5) + stores->rowHeight(5);
+            QVERIFY2(lastBottom <= stores->viewport()->height(), size);
+            // And the shelves of a store's seven goods kinds, beneath.
+            QTableWidget* shelves = panel->PageSet().user->ShelfList();
+            QVERIFY2(shelves->viewport()->height() >=
+                         CVendraUserDlg::kShownShelves * shelves->verticalHeader()->defaultSectionSize(),
+                     size);
+        }
     }
 
     void sizeColumnsAndTabAreKeptAcrossRestarts()

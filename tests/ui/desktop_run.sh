@@ -2,9 +2,11 @@
 # The real program as a desktop user meets it: under a window manager
 # (openbox, with trayer as the notification area) on a virtual X server,
 # against the embedded world on a fast clock. Three demo accounts log in
-# from the command line and scan, one of them failing; the main window, the
-# tray's menu, the log's find bar, the About box and the exit's question are
-# saved as PNGs.
+# from the command line and scan, one of them failing; the first settings
+# dialog, the main window, the tray's menu, the log's find bar, the About
+# box, the login dialog, the main window at its least size and the exit's
+# question are saved as PNGs. The dialogs open centred on the main window and cannot be
+# maximised.
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
 set -euo pipefail
@@ -33,7 +35,14 @@ printf 'demo0001\ndemo0002\n超市2026\n' | "$bin/vendra" --uin 20260001 --uin 2
 pid=$!
 log() { cat logs/20260001/*.txt 2>/dev/null || true; }
 mkdir -p "$artefacts"
-find_window " - 设置$" > /dev/null
+first_settings=$(find_window " - 设置$")
+[ -n "$first_settings" ] || { echo "no first scan asked for its settings:"; cat out.txt; exit 1; }
+main=$(find_window " - Kestrune")
+[ -n "$main" ] || { echo "no main window titled for an account"; exit 1; }
+# The first one as it is offered: six stores in its grid, on the main window.
+sleep 1
+framed_on "$first_settings" "$main"
+shot desktop-settings.png
 # Each first scan asks for its settings, taken as they are offered, one
 # account after another; done once no settings dialog came for 3 s.
 answered=0
@@ -49,9 +58,7 @@ for _ in $(seq 10); do
   answered=$((answered + 1))
   sleep 1
 done
-[ "$answered" -gt 0 ] || { echo "no first scan asked for its settings:"; cat out.txt; exit 1; }
-main=$(find_window " - Kestrune")
-[ -n "$main" ] || { echo "no main window titled for an account"; exit 1; }
+[ "$answered" -gt 0 ] || { echo "no first scan's settings were answered:"; cat out.txt; exit 1; }
 for _ in $(seq 600); do log | grep -q "【迎宾】完成！" && break; sleep 0.1; done
 # The first account chosen in the list, with the mouse, as the one shown.
 xdotool mousemove --window "$main" 46 64 click 1
@@ -71,17 +78,32 @@ press "$main" alt+a
 about=$(find_window "^关于 Vendra$")
 [ -n "$about" ] || { echo "no About box"; exit 1; }
 shot desktop-about.png
+framed_on "$about" "$main"
 press "$about" Return
+
+# "号码登录" with the mouse: the login dialog is framed as the others.
+xdotool mousemove --window "$main" 49 392 click 1
+login=$(find_window "^Kestrune - 登录$")
+[ -n "$login" ] || { echo "no login dialog"; exit 1; }
+sleep 1
+framed_on "$login" "$main"
+shot desktop-login.png
+press "$login" Escape
+
+# As small as it goes: the window manager keeps it at its least size.
+xdotool windowsize --sync "$main" 200 200 || true
+shot desktop-minimum.png
 
 press "$main" Escape
 question=$(find_window "^温馨提示$")
 [ -n "$question" ] || { echo "no exit question"; exit 1; }
+framed_on "$question" "$main"
 shot desktop-question.png
 press "$question" Return
 status=0
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
-# Our own line on the sandbox and Qt's on a missing XDG_RUNTIME_DIR at most.
-[ "$(wc -l < out.txt)" -le 2 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
-echo "desktop run: ok, screenshots in $artefacts: desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-question.png"
+# Our own line on the sandbox, when run as root, at most.
+[ "$(wc -l < out.txt)" -le 1 ] || { echo "the program's standard error is noisy:"; cat out.txt; exit 1; }
+echo "desktop run: ok, screenshots in $artefacts: desktop-settings.png desktop-window.png desktop-tray.png desktop-find.png desktop-about.png desktop-login.png desktop-minimum.png desktop-question.png"

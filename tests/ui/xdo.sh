@@ -15,6 +15,9 @@ program_folder() {
   cp "$bin/world.json" "$bin/accounts.json" "$work"
   cd "$work"
   export XDG_CONFIG_HOME="$work/config-home"
+  # As a desktop session has one, so that Qt does not complain of its lack.
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
 
 # The first window whose title matches, waiting up to 20 s for it. A search
@@ -44,4 +47,26 @@ shot() {
   mkdir -p "$artefacts"
   "$grab" "$artefacts/$1"
   [ "$(stat -c %s "$artefacts/$1")" -gt 10000 ] || { echo "the screenshot $1 is empty"; exit 1; }
+}
+
+# The centre of a window on the screen, as "x y".
+centre_of() {
+  xdotool getwindowgeometry "$1" | awk '/Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
+    /Geometry:/ { split($2, g, "x"); print x + int(g[1] / 2), y + int(g[2] / 2) }'
+}
+
+# Fails unless the dialog $1 is centred on the window $2 (within a few
+# pixels of rounding) and the window manager allows no maximising of it.
+framed_on() {
+  local a b
+  read -r -a a <<< "$(centre_of "$1")"
+  read -r -a b <<< "$(centre_of "$2")"
+  if [ $(( (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) )) -gt 16 ]; then
+    echo "the dialog's centre ${a[*]} is not the main window's ${b[*]}"
+    return 1
+  fi
+  if xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; then
+    echo "the window manager lets the dialog be maximised"
+    return 1
+  fi
 }
