@@ -55,6 +55,7 @@ constexpr NumberOption<Options> kOptions[] = {
 };
 
 struct Timing {
+    double firstMs = 0; // the first of the path's requests, which writes what no earlier one kept
     double medianMs = 0;
     double worstMs = 0;
     size_t bytes = 0;
@@ -129,16 +130,17 @@ Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, con
             }
             bytes = result->body.size();
         }
+        const double first = ms.front();
         std::sort(ms.begin(), ms.end());
-        return Timing{ms[ms.size() / 2], ms.back(), bytes};
+        return Timing{first, ms[ms.size() / 2], ms.back(), bytes};
     });
 }
 
 void Print(std::ostream& out, const char* path, const Timing& t)
 {
     char line[200];
-    std::snprintf(line, sizeof line, "%-34s median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path, t.medianMs,
-                  t.worstMs, t.bytes);
+    std::snprintf(line, sizeof line, "%-34s first %8.2f ms   median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path,
+                  t.firstMs, t.medianMs, t.worstMs, t.bytes);
     out << line;
 }
 
