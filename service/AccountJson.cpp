@@ -49,14 +49,22 @@ std::string ReadSwitchList(const Json::Value& value, std::array<int32_t, N>& lis
     return {};
 }
 
-Json::Value TodayJson(const PeriodSum& sum)
+// A member whose name is a literal: JsonCpp keeps the name without a copy,
+// which the accounts list, writing thousands of objects, feels. The Fill
+// functions below write into a tree that may hold another account's values:
+// every member is overwritten or removed, so that the tree's nodes serve
+// again instead of being made and freed for each account.
+Json::Value& At(Json::Value& object, const char* literal)
 {
-    Json::Value json;
-    json["rounds"] = Json::Int64(sum.rounds);
-    json["gold"] = Json::Int64(sum.totals.GoldGained());
-    json["exp"] = Json::Int64(sum.totals.ExpGained());
-    json["praise"] = Json::Int64(sum.totals.PraiseGained());
-    return json;
+    return object[Json::StaticString(literal)];
+}
+
+void FillToday(const PeriodSum& sum, Json::Value& json)
+{
+    At(json, "rounds") = Json::Int64(sum.rounds);
+    At(json, "gold") = Json::Int64(sum.totals.GoldGained());
+    At(json, "exp") = Json::Int64(sum.totals.ExpGained());
+    At(json, "praise") = Json::Int64(sum.totals.PraiseGained());
 }
 
 PeriodSum TodayOf(const std::vector<PeriodSum>& today, uint32_t uin)
@@ -66,17 +74,25 @@ PeriodSum TodayOf(const std::vector<PeriodSum>& today, uint32_t uin)
     return sum != today.end() && sum->uin == uin ? *sum : PeriodSum{};
 }
 
-Json::Value TotalsJson(const AccountTotals& totals)
+void FillTotals(const AccountTotals& totals, Json::Value& out)
 {
-    Json::Value out;
-    out["rounds"] = Json::UInt64(std::accumulate(totals.rounds.begin(), totals.rounds.end(), uint64_t{0}));
-    out["welcomes_perfect"] = Json::UInt64(totals.welcomesPerfect);
-    out["welcomes_imperfect"] = Json::UInt64(totals.welcomesImperfect);
-    out["gold"] = Json::Int64(totals.gold);
-    out["exp"] = Json::Int64(totals.exp);
-    out["praise"] = Json::Int64(totals.praise);
-    out["reconnections"] = Json::UInt64(totals.reconnections);
-    return out;
+    At(out, "rounds") = Json::UInt64(std::accumulate(totals.rounds.begin(), totals.rounds.end(), uint64_t{0}));
+    At(out, "welcomes_perfect") = Json::UInt64(totals.welcomesPerfect);
+    At(out, "welcomes_imperfect") = Json::UInt64(totals.welcomesImperfect);
+    At(out, "gold") = Json::Int64(totals.gold);
+    At(out, "exp") = Json::Int64(totals.exp);
+    At(out, "praise") = Json::Int64(totals.praise);
+    At(out, "reconnections") = Json::UInt64(totals.reconnections);
+}
+
+void FillLogPage(const LogPage& page, Json::Value& json)
+{
+    At(json, "first") = Json::UInt64(page.first);
+    At(json, "last") = Json::UInt64(page.last);
+    Json::Value& lines = At(json, "lines");
+    lines.resize(0); // null at first: an empty array then
+    for (const std::string& line : page.lines)
+        lines.append(line);
 }
 
 } // namespace
@@ -98,18 +114,26 @@ AccountShown ShownOf(const ServiceAccount& account, size_t lines, const std::vec
 Json::Value AccountJson(const AccountShown& shown)
 {
     Json::Value json;
-    json["uin"] = shown.uin;
-    json["state"] = shown.state;
-    json["status"] = shown.status;
-    json["stats"]["gold"] = shown.stats.gold;
-    json["stats"]["exp"] = shown.stats.exp;
-    json["stats"]["welcome"] = shown.stats.welcome;
-    json["stats"]["praise"] = shown.stats.praise;
-    json["log"] = LogPageJson(shown.log);
-    json["today"] = TodayJson(shown.today);
-    if (shown.totals)
-        json["totals"] = TotalsJson(*shown.totals);
+    FillAccountJson(shown, json);
     return json;
+}
+
+void FillAccountJson(const AccountShown& shown, Json::Value& json)
+{
+    At(json, "uin") = shown.uin;
+    At(json, "state") = shown.state;
+    At(json, "status") = shown.status;
+    Json::Value& stats = At(json, "stats");
+    At(stats, "gold") = shown.stats.gold;
+    At(stats, "exp") = shown.stats.exp;
+    At(stats, "welcome") = shown.stats.welcome;
+    At(stats, "praise") = shown.stats.praise;
+    FillLogPage(shown.log, At(json, "log"));
+    FillToday(shown.today, At(json, "today"));
+    if (shown.totals)
+        FillTotals(*shown.totals, At(json, "totals"));
+    else
+        json.removeMember("totals");
 }
 
 Json::Value AccountsListRest(const ServiceAccounts& accounts, bool more)
@@ -127,11 +151,7 @@ Json::Value AccountsListRest(const ServiceAccounts& accounts, bool more)
 Json::Value LogPageJson(const LogPage& page)
 {
     Json::Value json;
-    json["first"] = Json::UInt64(page.first);
-    json["last"] = Json::UInt64(page.last);
-    json["lines"] = Json::Value(Json::arrayValue);
-    for (const std::string& line : page.lines)
-        json["lines"].append(line);
+    FillLogPage(page, json);
     return json;
 }
 
@@ -217,6 +237,7 @@ JsonWriter::JsonWriter()
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
+    builder["commentStyle"] = "None"; // no value carries one: spares looking for them
     writer_.reset(builder.newStreamWriter());
 }
 

@@ -34,6 +34,9 @@ struct AccountShown {
 // accounts without one ended none today).
 AccountShown ShownOf(const ServiceAccount& account, size_t lines, const std::vector<PeriodSum>& today);
 Json::Value AccountJson(const AccountShown& shown);
+// The same into a tree that held another account's JSON (or is null), as
+// many accounts written in a row reuse one tree.
+void FillAccountJson(const AccountShown& shown, Json::Value& json);
 // The accounts list's own members beside "accounts": "more" and "counts".
 Json::Value AccountsListRest(const ServiceAccounts& accounts, bool more);
 Json::Value LogPageJson(const LogPage& page);

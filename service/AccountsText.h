@@ -3,7 +3,9 @@
 // every account on each poll costs far more than reading what the accounts
 // show, and between two polls most accounts show the same: each account's
 // object text is kept beside what it was written from and written again
-// only when that differs. Used on the service thread only.
+// only when that differs. Many texts to write (the first list after the
+// start, or after a quiet spell) are shared out among a few threads, which
+// live for that request only. Used on the service thread only.
 
 #include "service/AccountJson.h"
 
@@ -26,11 +28,12 @@ public:
                       const AccountsPage& page);
 
 private:
-    const std::string& AccountText(AccountShown shown, JsonWriter& writer);
-
     struct Written {
         AccountShown shown;
         std::string text;
     };
+    // The texts of the entries whose shown values changed.
+    static void WriteTexts(const std::vector<Written*>& stale);
+
     std::unordered_map<uint32_t, Written> written_;
 };

@@ -34,6 +34,7 @@
 #include <set>
 #include <string>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +55,7 @@ constexpr NumberOption<Options> kOptions[] = {
 };
 
 struct Timing {
+    double firstMs = 0; // the first of the path's requests, which writes what no earlier one kept
     double medianMs = 0;
     double worstMs = 0;
     size_t bytes = 0;
@@ -87,22 +89,32 @@ long SumSwitches(const std::set<long>& tids)
     return sum;
 }
 
-// Serves the queue as the service thread does, waiting without a time-out,
-// until done is ready (its task wakes the queue when it ends).
-template <class T>
-T Serve(ServiceQueue& queue, std::future<T>& done)
+// Runs work on a thread of its own while this one serves the queue as the
+// service thread does, waiting without a time-out. The result is set before
+// the queue is woken: woken first, this thread could find the result not yet
+// there and wait again for a wake that never comes.
+template <class Work>
+auto ServeBeside(ServiceQueue& queue, Work work)
 {
+    using T = decltype(work());
+    std::promise<T> promise;
+    std::future<T> done = promise.get_future();
+    std::thread worker([&] {
+        promise.set_value(work());
+        queue.Wake();
+    });
     while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         pollfd fd{queue.Fd(), POLLIN, 0};
         if (::poll(&fd, 1, -1) > 0)
             queue.Drain();
     }
+    worker.join();
     return done.get();
 }
 
 Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, const std::string& path, int count)
 {
-    auto run = std::async(std::launch::async, [&] {
+    return ServeBeside(queue, [&] {
         httplib::Client client("127.0.0.1", port);
         client.set_bearer_token_auth(token);
         client.set_read_timeout(60);
@@ -114,23 +126,21 @@ Timing TimeRequests(ServiceQueue& queue, int port, const std::string& token, con
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             if (!result || result->status != 200) {
                 std::cerr << path << ": request failed\n";
-                queue.Wake();
                 return Timing{};
             }
             bytes = result->body.size();
         }
+        const double first = ms.front();
         std::sort(ms.begin(), ms.end());
-        queue.Wake();
-        return Timing{ms[ms.size() / 2], ms.back(), bytes};
+        return Timing{first, ms[ms.size() / 2], ms.back(), bytes};
     });
-    return Serve(queue, run);
 }
 
 void Print(std::ostream& out, const char* path, const Timing& t)
 {
     char line[200];
-    std::snprintf(line, sizeof line, "%-34s median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path, t.medianMs,
-                  t.worstMs, t.bytes);
+    std::snprintf(line, sizeof line, "%-34s first %8.2f ms   median %8.2f ms   worst %8.2f ms   %10zu bytes\n", path,
+                  t.firstMs, t.medianMs, t.worstMs, t.bytes);
     out << line;
 }
 
@@ -206,12 +216,10 @@ int main(int argc, char** argv)
     const long api0 = SumSwitches(apiThreads);
     const long main0 = Switches(mainTid);
     const long others0 = SumSwitches(others);
-    auto quiet = std::async(std::launch::async, [&] {
+    ServeBeside(queue, [&] {
         SystemClock::Instance().SleepMs(int64_t{o.idle} * 1000);
-        queue.Wake();
         return 0;
     });
-    Serve(queue, quiet);
     std::cerr << "idle " << o.idle << " s: API threads (" << apiThreads.size() << ") "
               << SumSwitches(apiThreads) - api0 << " wake-ups, service thread " << Switches(mainTid) - main0
               << " (its own end included), "

@@ -4,10 +4,7 @@
 // and logged in with the right one, then scans and is kept in config.xml.
 
 #include "service/ControlApi.h"
-#include "service/ServiceAccounts.h"
-#include "service/ServiceQueue.h"
-#include "startup/StartupData.h"
-#include "tests/support/TempDir.h"
+#include "tests/service/ServiceFolder.h"
 #include "world/EmbeddedWorld.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +14,18 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <poll.h>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RemoteLoginTest : public ::testing::Test {
+class RemoteLoginTest : public ServiceFolder {
 protected:
     void SetUp() override
     {
-        fs::copy(VENDRA_SOURCE_DIR "/data/xml", folder_.File("xml"), fs::copy_options::recursive);
-        fs::copy(VENDRA_SOURCE_DIR "/data/config.xml", folder_.File("config.xml"));
-        fs::copy(VENDRA_SOURCE_DIR "/world/world.json", folder_.File("world.json"));
-        fs::copy(VENDRA_SOURCE_DIR "/world/web/accounts.json", folder_.File("accounts.json"));
-        previous_ = fs::current_path();
-        fs::current_path(folder_.Path());
-        config_ = std::make_unique<CGameConfig>(folder_.File("config.xml"), folder_.File("key"));
-        startup_ = std::make_unique<StartupData>(*config_);
+        ServiceFolder::SetUp();
         std::string error;
-        ASSERT_EQ(startup_->Load({20.0}, error), 0) << error;
-        accounts_ = std::make_unique<ServiceAccounts>(*config_, startup_->Accounts(), [this] { queue_.Wake(); });
         api_ = std::make_unique<ControlApi>(queue_, *accounts_);
         ASSERT_EQ(api_->Start("127.0.0.1", 0, error), 0) << error;
         std::ifstream token("control.token");
@@ -49,9 +36,7 @@ protected:
     {
         queue_.Close();
         api_.reset();
-        accounts_.reset();
-        startup_.reset();
-        fs::current_path(previous_);
+        ServiceFolder::TearDown();
     }
 
     // The request on a thread of its own while this one serves the queue,
@@ -73,24 +58,8 @@ protected:
         return json;
     }
 
-    template <class Done>
-    void Serve(Done done, int timeoutMs = 60000)
-    {
-        for (int waited = 0; !done() && waited < timeoutMs; waited += 10) {
-            pollfd fd{queue_.Fd(), POLLIN, 0};
-            if (::poll(&fd, 1, 10) > 0)
-                queue_.Drain();
-        }
-    }
-
     std::string Captcha(uint32_t uin) { return startup_->EmbeddedWorldInstance()->Web().Sessions().CaptchaText(uin); }
 
-    TempDir folder_;
-    fs::path previous_;
-    std::unique_ptr<CGameConfig> config_;
-    std::unique_ptr<StartupData> startup_;
-    ServiceQueue queue_;
-    std::unique_ptr<ServiceAccounts> accounts_;
     std::unique_ptr<ControlApi> api_;
     std::string token_;
 };

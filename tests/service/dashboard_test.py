@@ -1,8 +1,9 @@
 """The dashboard as a person meets it: headless Chromium (Debian's chromium
 and chromium-driver, through python3-selenium) opens the page of a real
 `vendra --service`, sees its three accounts, and a click on one account's
-stop button stops that account, as the API then says. A screenshot goes to
-the artefacts folder. Arguments: the program's folder, the source folder,
+stop button stops that account, as the API then says; the captcha account
+logs in with the text its picture shows. Screenshots go to the artefacts
+folder. Arguments: the program's folder, the source folder,
 cmake, the artefacts folder."""
 
 import os
@@ -17,6 +18,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
 
+from captcha_reader import load_font, read_captcha
 from service_support import Service
 
 BIN, SRC, CMAKE, ARTEFACTS = sys.argv[1:5]
@@ -95,7 +97,7 @@ class DashboardTest(unittest.TestCase):
         os.makedirs(ARTEFACTS, exist_ok=True)
         browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard.png"))
 
-    def test_the_captcha_account_shows_its_picture(self):
+    def test_the_captcha_account_logs_in_with_the_pictures_text(self):
         browser = self.browser
         browser.get(f"http://127.0.0.1:{self.service.port}/#token={self.service.token}")
         self.wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")) == 3)
@@ -105,8 +107,22 @@ class DashboardTest(unittest.TestCase):
         self.wait.until(EC.visibility_of_element_located((By.ID, "captcha-image")))
         self.wait.until(lambda b: b.execute_script("return document.getElementById('captcha-image').naturalWidth") > 0)
         self.assertEqual(browser.find_element(By.ID, "login-message").text, "请输入验证码")
+        first = browser.find_element(By.ID, "captcha-image").get_attribute("src")
         os.makedirs(ARTEFACTS, exist_ok=True)
         browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard-login.png"))
+
+        # 看不清，换一张: the picture that comes next is the one to read.
+        browser.find_element(By.ID, "captcha-again").click()
+        self.wait.until(lambda b: b.find_element(By.ID, "captcha-image").get_attribute("src") != first)
+        answer = read_captcha(browser.find_element(By.ID, "captcha-image").get_attribute("src"), load_font(SRC))
+        browser.find_element(By.ID, "captcha-text").send_keys(answer)
+        browser.find_element(By.ID, "login-button").click()
+        self.wait.until(lambda b: b.find_element(By.ID, "login-message").text == "登录成功，开始扫描")
+        self.assertFalse(browser.find_element(By.ID, "captcha").is_displayed())
+        self.service.wait_until(lambda: (self.service.account(20260004) or {}).get("state") == "scanning", 30,
+                                "20260004 scanning")
+        self.wait.until(lambda b: self.row(20260004).get_attribute("data-state") == "scanning")
+        browser.save_screenshot(os.path.join(ARTEFACTS, "dashboard-logged-in.png"))
 
     def shown_uins(self):
         return [int(r.get_attribute("data-uin")) for r in self.browser.find_elements(By.CSS_SELECTOR, "#accounts tbody tr")]

@@ -8,7 +8,8 @@ import sys
 import time
 import unittest
 
-from service_support import Service
+from captcha_reader import load_font, read_captcha
+from service_support import PASSWORDS, Service
 
 BIN, SRC, CMAKE = sys.argv[1:4]
 MARKED = {"start_with_service": 1}
@@ -166,6 +167,27 @@ class ControlApiTest(unittest.TestCase):
         self.assertEqual(service.request("GET", path)[1]["rescan_interval"], 9)
         with open(os.path.join(service.work, "config.xml"), encoding="utf-8") as f:
             self.assertRegex(f.read(), r'uin="20260003"[^>]* rescan_interval="9"')
+
+    def test_the_captcha_account_logs_in_remotely(self):
+        """The number and password, the picture read as a person reads it (a
+        second one asked for, as "看不清，换一张"), the answer; then it scans."""
+        service = self.service
+        uin, path = 20260004, "/api/accounts/20260004/login"
+        font = load_font(SRC)
+        status, step = service.request("POST", path, {"password": PASSWORDS[uin]})
+        self.assertEqual((status, step["result"]), (200, "captcha"), step)
+        self.assertEqual(len(read_captcha(step["image"], font)), 4)
+        status, step = service.request("POST", path, {"new_captcha": True})
+        self.assertEqual((status, step["result"]), (200, "captcha"), step)
+        answer = read_captcha(step["image"], font)
+        status, step = service.request("POST", path, {"password": PASSWORDS[uin], "captcha": answer.lower()})
+        self.assertEqual((status, step["result"]), (200, "logged_in"), step)
+
+        service.wait_until(lambda: (service.account(uin) or {}).get("state") == "scanning", 30, "20260004 scanning")
+        service.wait_until(lambda: "获取登录信息成功" in "\n".join(
+            service.request("GET", f"/api/accounts/{uin}/log?after=0&count=500")[1]["lines"]), 30, "its first key")
+        with open(os.path.join(service.work, "config.xml"), encoding="utf-8") as f:
+            self.assertRegex(f.read(), rf'<user id="{uin}" passwd="[^"]+"', "kept for the next start")
 
     def test_history_and_metrics_answer(self):
         service = self.service
