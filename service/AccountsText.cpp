@@ -1,7 +1,8 @@
 #include "service/AccountsText.h"
 
+#include "base/UsableCpus.h"
+
 #include <algorithm>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -11,15 +12,6 @@ namespace {
 // microseconds each). The first list after the start writes every account.
 constexpr size_t kAccountsPerWorker = 500;
 constexpr size_t kMaxWorkers = 8;
-
-// The CPUs this process may run on: a pinned service has fewer than the machine.
-size_t UsableCpus()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
-}
 
 } // namespace
 
@@ -67,7 +59,7 @@ void AccountsText::WriteTexts(const std::vector<Written*>& stale)
 {
     // An account's text depends on its own shown values alone: the accounts
     // are shared out among workers, each with its own writer and tree.
-    const size_t workers = std::clamp<size_t>(stale.size() / kAccountsPerWorker, 1, std::min(kMaxWorkers, UsableCpus()));
+    const size_t workers = std::clamp<size_t>(stale.size() / kAccountsPerWorker, 1, std::min(kMaxWorkers, static_cast<size_t>(UsableCpus())));
     const auto writeShare = [&stale, workers](size_t share) {
         JsonWriter writer;
         Json::Value tree;
