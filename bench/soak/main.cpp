@@ -21,6 +21,16 @@
 // either a run too fast for the machine or a fault of the program or the
 // world: --logs keeps the accounts' log files in a folder (logs/<uin>/ below
 // it) to tell which. Run it with nothing else competing for the CPU.
+//
+// The client runs without glibc's per-thread caches (tcache). Each thread
+// keeps up to seven freed chunks of every size up to 1 KiB, 234 KiB a
+// thread at most, and the allocator counts them as in use; they also hold
+// their pages against the minute's trim. Over a game week they go on
+// filling, slower and slower, as the sizes that each thread frees spread, and
+// both memory figures showed that as growth while the live heap stayed flat.
+// A caller that sets GLIBC_TUNABLES itself keeps its own choice, e.g.
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=7 for the caches as the program
+// has them.
 
 #include "SoakReport.h"
 #include "SoakRun.h"
@@ -30,10 +40,13 @@
 
 #include "startup/StartupData.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +63,24 @@ constexpr NumberOption<SoakOptions> kNumberOptions[] = {
     {"--friends", &SoakOptions::friends, 1, 10'000},
     {"--rescan", &SoakOptions::rescanMinutes, 1, 1440},
 };
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kNoThreadCaches = "glibc.malloc.tcache_count=0";
+
+// The allocator reads its tunables once, when the process starts, so the
+// soak starts itself again with them set. Returns only when that is not
+// needed or failed, with the setting in force.
+const char* WithoutThreadCaches(char** argv)
+{
+    if (const char* set = std::getenv(kTunables); set != nullptr)
+        return set;
+    if (setenv(kTunables, kNoThreadCaches, 1) == 0)
+        execv("/proc/self/exe", argv);
+    const int error = errno;
+    unsetenv(kTunables);
+    std::cerr << "bench_soak: the thread caches stay on: " << std::strerror(error) << "\n";
+    return "";
+}
 
 bool ParseSpeed(const std::string& value, double& speed)
 {
@@ -88,6 +119,7 @@ bool ParseOptions(int argc, char** argv, SoakOptions& o)
 
 int main(int argc, char** argv)
 {
+    const std::string tunables = WithoutThreadCaches(argv);
     SoakOptions o;
     if (!ParseOptions(argc, argv, o)) {
         std::cerr << "usage: bench_soak [--accounts 100] [--days 7] [--speed 1-1000] [--warmup 1 (below --days)] "
@@ -97,7 +129,7 @@ int main(int argc, char** argv)
     o.programFolder = ProgramFolder();
     std::cout << o.accounts << " accounts, " << o.days << " game days at " << o.speed << " times real speed, "
               << o.stores << " stores and " << o.friends << " friends each, rounds every " << o.rescanMinutes
-              << " game minutes\n";
+              << " game minutes; allocator: " << (tunables.empty() ? "glibc's defaults" : tunables) << "\n";
     PrintHeader(std::cout);
     std::optional<SoakSample> shown;
     SoakResult result;
