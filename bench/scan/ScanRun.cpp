@@ -58,6 +58,7 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
         f.counts = played.counts;
         f.fewestRounds = played.fewestRounds;
         f.accountsWelcomed = played.accountsWelcomed;
+        std::cerr << "paced rounds/acct-h: " << PacedRoundsPerAccountHour(accounts) << "\n";
         StopAll(accounts);
     }
     stages.Print(std::cerr, o.accounts);
