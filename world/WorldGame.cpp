@@ -58,6 +58,8 @@ void WorldGame::AddAccount(const AccountSeed& seed)
         Rules(a).NewGroup(s);
     Rules(a).NewTycoons();
     NewDay(a, nowMs_);
+    const auto previous = accounts_.find(seed.uin);
+    IndexUid(seed.uin, previous == accounts_.end() ? std::string() : previous->second.uid, seed.uid);
     accounts_.insert_or_assign(seed.uin, std::move(a));
 }
 
@@ -69,6 +71,7 @@ bool WorldGame::RegisterSession(uint32_t uin, const std::string& uid, const std:
         return false;
     std::erase_if(sessions_, [&](const auto& s) { return s.second.first == uin; });
     sessions_[uid] = {uin, secret};
+    IndexUid(uin, it->second.uid, uid);
     it->second.uid = uid;
     return true;
 }
@@ -237,10 +240,20 @@ int WorldGame::SelectMap(WorldAccount& a, const std::string& body, Replies& out)
 
 WorldAccount* WorldGame::ByUid(const std::string& uid)
 {
-    for (auto& [uin, a] : accounts_)
-        if (!uid.empty() && a.uid == uid)
-            return &a;
-    return nullptr;
+    const auto known = uinOfUid_.find(uid);
+    if (uid.empty() || known == uinOfUid_.end())
+        return nullptr;
+    const auto it = accounts_.find(known->second);
+    return it != accounts_.end() && it->second.uid == uid ? &it->second : nullptr;
+}
+
+void WorldGame::IndexUid(uint32_t uin, const std::string& previous, const std::string& uid)
+{
+    const auto old = uinOfUid_.find(previous);
+    if (old != uinOfUid_.end() && old->second == uin)
+        uinOfUid_.erase(old);
+    if (!uid.empty())
+        uinOfUid_[uid] = uin;
 }
 
 int WorldGame::Visit(WorldAccount& a, const std::string& body, Replies& out)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace world {
 
@@ -70,6 +71,7 @@ private:
     void StoreView(WorldAccount& a, Replies& out);
     StoreRules Rules(WorldAccount& a);
     WorldAccount* ByUid(const std::string& uid);
+    void IndexUid(uint32_t uin, const std::string& previous, const std::string& uid);
     // The world stands for a server on another machine, whose time does not
     // step with the wall of the machine it shares a clock with here: its
     // wall is the one of its start, carried on by the monotonic reading.
@@ -80,6 +82,10 @@ private:
     Figures& figures_;
     mutable std::mutex mutex_;
     std::map<uint32_t, WorldAccount> accounts_;
+    // Each account's uin by its uid: a visit names its host by uid, and a
+    // walk through every account for each of them held the game's lock
+    // for too long in a large world.
+    std::unordered_map<std::string, uint32_t> uinOfUid_;
     int friendsPerAccount_ = 0;
     std::map<std::string, std::pair<uint32_t, std::string>> sessions_;
     std::map<uint32_t, bool> online_;

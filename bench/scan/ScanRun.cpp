@@ -58,9 +58,13 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
         f.counts = played.counts;
         f.fewestRounds = played.fewestRounds;
         f.accountsWelcomed = played.accountsWelcomed;
+        std::cerr << "paced rounds/acct-h: " << PacedRoundsPerAccountHour(accounts) << "\n";
         StopAll(accounts);
     }
     stages.Print(std::cerr, o.accounts);
+    // Ticks that ran a quarter second or more after their time: the
+    // accounts' own scheduler was what held them up.
+    std::cerr << "late ticks: " << scheduler.CurrentLoad().late_runs << "\n";
     f.cpu = OwnCpuSeconds() - cpu0;
     f.worldCpu = watched.stoppedCpu > 0 ? watched.stoppedCpu - world0 + world.CpuSeconds()
                                          : world.CpuSeconds() - world0;

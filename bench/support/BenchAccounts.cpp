@@ -49,6 +49,20 @@ void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts)
     accounts.clear();
 }
 
+double PacedRoundsPerAccountHour(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
+{
+    double cycles = 0;
+    double ms = 0;
+    for (const auto& a : accounts) {
+        const RoundSpan span = a->view.Rounds();
+        if (span.rounds < 2)
+            continue;
+        cycles += static_cast<double>(span.rounds - 1);
+        ms += static_cast<double>(span.lastMs - span.firstMs);
+    }
+    return ms > 0 ? cycles * 3'600'000.0 / ms : 0;
+}
+
 FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts)
 {
     std::vector<PlayCounts> counts;

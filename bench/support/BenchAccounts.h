@@ -33,5 +33,12 @@ FleetTally Tally(const std::vector<std::unique_ptr<BenchAccount>>& accounts);
 // The same from each account's counts, whatever view counted them.
 FleetTally Tally(const std::vector<PlayCounts>& accounts);
 
+// Rounds per account-hour between each account's first and last round
+// end, over the accounts that ended two or more: the pace of the rounds
+// once under way, apart from when each account started (a run's own
+// rounds per account-hour also counts how late the governor let the last
+// accounts begin). 0 when no account ended two.
+double PacedRoundsPerAccountHour(const std::vector<std::unique_ptr<BenchAccount>>& accounts);
+
 // Every engine is told first, so that their scans end side by side.
 void StopAll(std::vector<std::unique_ptr<BenchAccount>>& accounts);

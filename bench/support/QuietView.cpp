@@ -1,5 +1,7 @@
 #include "QuietView.h"
 
+#include "base/Clock.h"
+
 #include <string_view>
 
 PlayCounts& PlayCounts::operator+=(const PlayCounts& other)
@@ -33,7 +35,20 @@ void PlayCounts::Count(std::string_view stamped)
 void QuietView::AppendLog(const std::string& stamped)
 {
     std::lock_guard guard(lock_);
+    const long before = counts_.roundsEnded;
     counts_.Count(stamped);
+    if (counts_.roundsEnded == before)
+        return;
+    rounds_.lastMs = SystemClock::Instance().SteadyMs();
+    if (rounds_.firstMs < 0)
+        rounds_.firstMs = rounds_.lastMs;
+    rounds_.rounds = counts_.roundsEnded;
+}
+
+RoundSpan QuietView::Rounds() const
+{
+    std::lock_guard guard(lock_);
+    return rounds_;
 }
 
 PlayCounts QuietView::Counts() const

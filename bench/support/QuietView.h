@@ -5,6 +5,7 @@
 #include "session/AccountPages.h"
 #include "logic/AccountView.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -23,6 +24,14 @@ struct PlayCounts {
     void Count(std::string_view stamped);
 };
 
+// When an account ended its first and its last round, in steady ms (-1:
+// none yet), and how many rounds lie between.
+struct RoundSpan {
+    int64_t firstMs = -1;
+    int64_t lastMs = -1;
+    long rounds = 0;
+};
+
 class QuietView final : public IAccountView {
 public:
     void AppendLog(const std::string& line) override;
@@ -35,9 +44,11 @@ public:
     void OfferLogin() override {}
 
     PlayCounts Counts() const;
+    RoundSpan Rounds() const;
 
 private:
     mutable std::mutex lock_;
     PlayCounts counts_;
+    RoundSpan rounds_;
     NoAccountPages pages_;
 };

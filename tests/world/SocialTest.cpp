@@ -142,3 +142,13 @@ TEST_F(SocialTest, AnIdleTycoonPaysItsExtraRewardWhenDue)
     client->Send(ask);
     EXPECT_EQ(client->Expect<MseIdleBossReward>()->succ(), 0);
 }
+
+TEST_F(SocialTest, AVisitFindsItsHostByTheUidOfItsLatestSession)
+{
+    ASSERT_TRUE(game->RegisterSession(kB, "uid-b2", "secret-b2"));
+    EXPECT_TRUE(Visit("uid-b2").has_mapinfo());
+    EXPECT_FALSE(Visit("uid-b").has_mapinfo()) << "the uid of its session before";
+    EXPECT_TRUE(Visit("uid-n").has_mapinfo()) << "a player without a session";
+    EXPECT_FALSE(Visit("uid-x").has_mapinfo());
+    EXPECT_FALSE(Visit("").has_mapinfo());
+}
