@@ -8,10 +8,8 @@
 # Arguments: the build folder, the source folder, cmake, the screen grabber,
 # the folder for the screenshots.
 set -euo pipefail
-if [ -z "${KESTRUNE_UNDER_XVFB:-}" ]; then
-  export KESTRUNE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
-fi
+source "$(dirname "$0")/../ui/xdo.sh"
+under_xvfb bash "$0" "$@"
 build=$1
 src=$2
 cmake=$3
@@ -20,7 +18,6 @@ artefacts=$5
 stage=$(mktemp -d)
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-source "$src/tests/ui/xdo.sh"
 source "$src/tests/install/stage.sh"
 stage_install "$stage" "$build" "$cmake"
 vendra="$stage/root/usr/bin/vendra"
@@ -68,7 +65,7 @@ question=$(find_window "^温馨提示$")
 [ -n "$question" ] || fail "no exit question"
 press "$question" Return
 status=0
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$pid"
 wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$stage/out.txt"; fail "the program ended with $status"; }

@@ -9,17 +9,14 @@
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
 set -euo pipefail
-if [ -z "${KESTRUNE_UNDER_XVFB:-}" ]; then
-  export KESTRUNE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/xdo.sh"
+under_xvfb dbus-run-session -- bash "$0" "$@"
 bin=$1
 src=$2
 cmake=$3
 grab=$4
 artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${daemon:-}" ] || kill "$daemon" 2>/dev/null || true; [ -z "${tray:-}" ] || kill "$tray" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
-source "$src/tests/ui/xdo.sh"
 program_folder
 start_openbox
 /usr/lib/notification-daemon/notification-daemon > daemon.txt 2>&1 &
@@ -27,6 +24,17 @@ daemon=$!
 sleep 1
 
 mkdir -p "$artefacts"
+# Ends the program as a person does: Esc in the main window, Yes to the
+# question, and waits for it to go.
+quit_program() {
+  press "$main" Escape
+  question=$(find_window "^温馨提示$")
+  [ -n "$question" ] && press "$question" Return
+  wait_gone "$pid"
+  wait "$pid" || true
+  pid=
+}
+
 # One run of the program: the dialog from the menu, its test notice sent,
 # the screen saved as $1 (and the dialog alone as $2, when given).
 notify_once() {
@@ -45,12 +53,7 @@ notify_once() {
   sleep 1
   shot "$1"
   press "$dialog" Escape
-  press "$main" Escape
-  question=$(find_window "^温馨提示$")
-  [ -n "$question" ] && press "$question" Return
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$pid" || true
-  pid=
+  quit_program
 }
 
 # The first scan asks for the account's settings once; saved, later runs
@@ -62,12 +65,7 @@ settings=$(find_window "^20260001 - 设置$")
 press "$settings" Return
 main=$(find_window "^20260001 - Kestrune")
 [ -n "$main" ] || { echo "no main window titled for the account"; exit 1; }
-press "$main" Escape
-question=$(find_window "^温馨提示$")
-[ -n "$question" ] && press "$question" Return
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || true
-pid=
+quit_program
 
 notify_once notify-desktop.png notify-dialog.png
 kill "$daemon" 2>/dev/null || true

@@ -7,17 +7,14 @@
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshots.
 set -euo pipefail
-if [ -z "${KESTRUNE_UNDER_XVFB:-}" ]; then
-  export KESTRUNE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
-fi
+source "$(dirname "$0")/xdo.sh"
+under_xvfb bash "$0" "$@"
 bin=$1
 src=$2
 cmake=$3
 grab=$4
 artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
-source "$src/tests/ui/xdo.sh"
 program_folder
 start_openbox
 
@@ -50,7 +47,7 @@ question=$(find_window "^温馨提示$")
 [ -n "$question" ] || { echo "no exit question"; exit 1; }
 press "$question" Return
 status=0
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$pid"
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }

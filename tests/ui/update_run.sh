@@ -60,7 +60,7 @@ done_box=$(find_window "^更新成功！$")
 "$grab" "$artefacts/update_done.png"
 press "$done_box" Return
 status=0
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$pid"
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
 [ "$(cat xml/release.txt)" = "version 20" ] || { echo "the update was not unpacked"; exit 1; }

@@ -11,17 +11,14 @@
 # Arguments: the program's folder, the source folder, cmake, the screen
 # grabber, the folder for the screenshot.
 set -euo pipefail
-if [ -z "${KESTRUNE_UNDER_XVFB:-}" ]; then
-  export KESTRUNE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$@"
-fi
+source "$(dirname "$0")/xdo.sh"
+under_xvfb bash "$0" "$@"
 bin=$1
 src=$2
 cmake=$3
 grab=$4
 artefacts=$5
 trap '[ -z "${pid:-}" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "${work:-}"' EXIT
-source "$src/tests/ui/xdo.sh"
 program_folder
 in_c_locale "$bin/vendra" --uin 20260001 --save-password --speed 20 <<< "demo0001" > out.txt 2>&1 &
 pid=$!
@@ -91,7 +88,7 @@ done
 press "$main" Escape
 press "$(find_window "^温馨提示$")" Return
 status=0
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$pid"
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with $status:"; cat out.txt; exit 1; }
 # The first scan ended before the game window opened.

@@ -1,6 +1,15 @@
 # What the Xvfb runs do as a person would: find a window, press a key in it,
 # save the screen. Sourced by the run scripts.
 
+# Starts the run again on a virtual X server of its own (no TCP listener),
+# through what it is given (the script itself, or a D-Bus session that runs
+# it); returns at once when the run is already there.
+under_xvfb() {
+  [ -z "${KESTRUNE_UNDER_XVFB:-}" ] || return 0
+  export KESTRUNE_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$@"
+}
+
 # Titles are matched as UTF-8 whatever locale the run has; the program
 # itself is started in C, as a bare machine would start it (in_c_locale).
 titled() { LC_ALL=C.UTF-8 xdotool search --name "$1" 2>/dev/null; }
@@ -18,6 +27,11 @@ program_folder() {
   # As a desktop session has one, so that Qt does not complain of its lack.
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
+}
+
+# Waits up to 20 s for a process that was asked to end to be gone.
+wait_gone() {
+  for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
 }
 
 # The first window whose title matches, waiting up to 20 s for it. A search
