@@ -85,9 +85,8 @@ WorldAccount MakeAccount(const AccountSeed& seed, const WorldCatalog& catalog)
             a.bag[goods->id] = kStartBag;
     a.workers.resize(kWorkers);
     const std::vector<int> tycoons = catalog.TycoonIds();
-    // A new player knows the first tycoon of each house.
     for (int id : tycoons)
-        if (catalog.Tycoon(id)->slv == 1)
+        if (seed.knowsEveryTycoon || catalog.Tycoon(id)->slv == 1)
             a.fame.friends[id] = {};
     if (!tycoons.empty())
         a.idleBosses.push_back({"boss-" + std::to_string(seed.uin), tycoons.front(), 1, 3, 0});

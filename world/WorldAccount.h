@@ -24,6 +24,9 @@ struct AccountSeed {
     int level = 10;
     int gold = 100000;
     int stores = 1;
+    // A player long in the game has met every tycoon; a new one knows only
+    // the first of each house.
+    bool knowsEveryTycoon = false;
 };
 
 struct Point {

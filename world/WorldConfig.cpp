@@ -42,6 +42,18 @@ bool ReadText(const Json::Value& obj, const char* key, std::string* value, std::
     return true;
 }
 
+bool ReadBool(const Json::Value& obj, const char* key, bool* value, std::string* error)
+{
+    if (!obj.isMember(key))
+        return true;
+    if (!obj[key].isBool()) {
+        *error = std::string("\"") + key + "\" must be true or false";
+        return false;
+    }
+    *value = obj[key].asBool();
+    return true;
+}
+
 bool ReadAccount(const Json::Value& v, ConfiguredAccount* out, std::string* error)
 {
     if (!v.isObject()) {
@@ -53,7 +65,8 @@ bool ReadAccount(const Json::Value& v, ConfiguredAccount* out, std::string* erro
         || !ReadInt(v, "level", 1, kMaxLevel, &level, error)
         || !ReadInt(v, "gold", 0, std::numeric_limits<int32_t>::max(), &gold, error)
         || !ReadInt(v, "stores", 1, kMaxStores, &stores, error) || !ReadText(v, "uid", &out->seed.uid, error)
-        || !ReadText(v, "name", &out->seed.name, error) || !ReadText(v, "secret", &out->secret, error))
+        || !ReadText(v, "name", &out->seed.name, error) || !ReadText(v, "secret", &out->secret, error)
+        || !ReadBool(v, "knows_every_tycoon", &out->seed.knowsEveryTycoon, error))
         return false;
     if (uin == 0 || out->seed.uid.empty()) {
         *error = "every account needs a \"uin\" and a \"uid\"";

@@ -2,7 +2,7 @@
 // The world's own configuration file, a small JSON object:
 //   { "game_port": 0, "threads": 1, "speed": 1.0, "data": "xml", "friends_per_account": 0,
 //     "accounts": [ { "uin": 10001, "uid": "...", "secret": "...", "name": "...",
-//                     "level": 10, "gold": 100000, "stores": 3 } ] }
+//                     "level": 10, "gold": 100000, "stores": 3, "knows_every_tycoon": false } ] }
 // Accounts without a secret are the world's own players: friends of
 // everyone who never log in. Port 0 takes a free port. friends_per_account:
 // each account's friends are the next that many accounts in number order

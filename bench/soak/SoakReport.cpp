@@ -40,11 +40,12 @@ void PrintPlayed(std::ostream& out, const SoakResult& result)
 {
     const SoakSample& last = result.samples.back();
     const PlayCounts& c = last.counts;
-    char line[400];
+    char line[480];
     std::snprintf(line, sizeof line,
-                  "played: %ld rounds (fewest of one account %ld), %ld welcomes: %ld perfect, %ld imperfect; "
+                  "played from level %d, every goods unlocked and every tycoon met: %ld rounds (fewest of one "
+                  "account %ld), %ld welcomes: %ld perfect, %ld imperfect; "
                   "%ld reconnections, %ld wait time-outs, %ld pauses; CPU s: client %.1f, world %.1f in %.0f real s\n",
-                  c.roundsEnded, result.fewestRounds, c.welcomes, c.perfect, c.welcomes - c.perfect,
+                  result.startLevel, c.roundsEnded, result.fewestRounds, c.welcomes, c.perfect, c.welcomes - c.perfect,
                   c.connectionsLost, c.waitTimeouts, c.pauses, last.clientCpu, last.worldCpu, last.realSeconds);
     out << line;
 }

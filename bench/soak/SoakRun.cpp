@@ -76,6 +76,19 @@ int Play(const SoakOptions& o, const CDataConfig& data, ChildProcess& world, uin
     return 0;
 }
 
+// The soak's accounts start where the game has nothing left to unlock: at
+// the level of the last goods and with every tycoon met, so that what they
+// keep for the game stays the same from day to day.
+BenchFleet Settled(const SoakOptions& o, const CDataConfig& data)
+{
+    BenchFleet fleet = o;
+    for (const auto& [id, goods] : data.GoodsTable())
+        if (goods.type == CDataConfig::kGoodsType)
+            fleet.level = std::max(fleet.level, goods.unlock_lvl);
+    fleet.knowsEveryTycoon = true;
+    return fleet;
+}
+
 } // namespace
 
 int RunSoak(const SoakOptions& o, const std::function<void(const SoakSample&)>& onSample, SoakResult& result)
@@ -87,8 +100,10 @@ int RunSoak(const SoakOptions& o, const std::function<void(const SoakSample&)>& 
     // are to stay.
     const TempFolder folder;
     ChildProcess world;
-    const uint16_t port = StartWorld(o, folder.Path(), world);
+    const BenchFleet settled = Settled(o, data);
+    const uint16_t port = StartWorld(settled, folder.Path(), world);
     if (port == 0)
         return -1;
+    result.startLevel = settled.level;
     return Play(o, data, world, port, o.logFolder.empty() ? folder.Path() : o.logFolder, onSample, result);
 }

@@ -37,6 +37,8 @@ struct SoakResult {
     std::vector<SoakSample> samples;
     // The fewest rounds that any one account ended.
     long fewestRounds = 0;
+    // The accounts' level in the world at the start.
+    int startLevel = 0;
 };
 
 // 0 with every sample, or -1 with a reason on standard error. onSample sees

@@ -31,6 +31,14 @@
 // A caller that sets GLIBC_TUNABLES itself keeps its own choice, e.g.
 // GLIBC_TUNABLES=glibc.malloc.tcache_count=7 for the caches as the program
 // has them.
+//
+// The accounts start with nothing left to unlock: at the level of the game
+// data's last goods and knowing every tycoon. From the level of the other
+// benchmarks' accounts they would still be levelling up after a game week,
+// and every goods kind that a new level brings into the bag and every
+// tycoon met is kept, for the game, by both processes and in the messages
+// the accounts' pages keep: the game's own progress, bounded by its data,
+// which showed as growth from the fifth game day on.
 
 #include "SoakReport.h"
 #include "SoakRun.h"

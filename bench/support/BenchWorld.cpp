@@ -25,13 +25,15 @@ GameKeys KeysOf(uint32_t uin)
     return {"openid-" + id, "openkey-" + id, "pfkey-" + id, "bench-" + id, "secret-" + id};
 }
 
-Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores, int gold)
+constexpr int kWorldPlayerLevel = 30;
+
+Json::Value WorldAccount(uint32_t uin, const std::string& uid, int stores, int gold, int level = kWorldPlayerLevel)
 {
     Json::Value a;
     a["uin"] = uin;
     a["uid"] = uid;
     a["name"] = "店主" + std::to_string(uin);
-    a["level"] = 30;
+    a["level"] = level;
     a["gold"] = gold;
     a["stores"] = stores;
     return a;
@@ -50,8 +52,10 @@ int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
     Json::Value& accounts = root["accounts"];
     for (int i = 0; i < fleet.accounts; ++i) {
         const GameKeys keys = KeysOf(kFirstBenchUin + i);
-        Json::Value a = WorldAccount(kFirstBenchUin + i, keys.uid, fleet.stores, fleet.gold);
+        Json::Value a = WorldAccount(kFirstBenchUin + i, keys.uid, fleet.stores, fleet.gold, fleet.level);
         a["secret"] = keys.secret;
+        if (fleet.knowsEveryTycoon)
+            a["knows_every_tycoon"] = true;
         accounts.append(a);
     }
     for (int i = 0; i < fleet.worldPlayers; ++i)

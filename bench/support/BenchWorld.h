@@ -27,6 +27,9 @@ struct BenchFleet {
     int rescanMinutes = 20;
     // What each account has to spend when the world starts.
     int gold = 2'000'000;
+    // Where each account stands in the game when the world starts.
+    int level = 30;
+    bool knowsEveryTycoon = false;
     // How many times faster than real time the world's clock runs; the
     // accounts' clock must run as fast.
     double speed = 1.0;

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,28 +17,78 @@ ChildProcess::~ChildProcess()
     Stop();
 }
 
+namespace {
+
+// In the child between fork and exec: only async-signal-safe calls. The
+// child is told to end when the benchmark does, however it ends (SIGKILL,
+// an unhandled SIGPIPE), so that no world plays on without it; a benchmark
+// that ended before the child could ask has a new parent's pid by then.
+// What failed goes back through report, which the exec closes.
+[[noreturn]] void RunChild(pid_t parent, int out, int report, char* const* args)
+{
+    int error = 0;
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+        error = errno;
+    else if (getppid() != parent)
+        error = ESRCH;
+    else if (dup2(out, STDOUT_FILENO) < 0)
+        error = errno;
+    else
+        execve(args[0], args, environ);
+    if (error == 0)
+        error = errno;
+    while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+// 0 once the child's exec has closed report, or the error it reported.
+int ChildError(int report)
+{
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == sizeof error ? error : 0;
+}
+
+} // namespace
+
 int ChildProcess::Start(const std::vector<std::string>& argv)
 {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    int outFds[2];
+    int reportFds[2];
+    if (pipe2(outFds, O_CLOEXEC) != 0)
         return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (pipe2(reportFds, O_CLOEXEC) != 0) {
+        close(outFds[0]);
+        close(outFds[1]);
+        return -1;
+    }
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    // The death signal goes to the child when the thread that forked it
+    // ends: benchmarks start their children from the main thread.
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0)
+        RunChild(parent, outFds[1], reportFds[1], args.data());
+    const int forkError = errno;
+    close(outFds[1]);
+    close(reportFds[1]);
+    const int failed = pid_ < 0 ? forkError : ChildError(reportFds[0]);
+    close(reportFds[0]);
     if (failed != 0) {
-        close(pipeFds[0]);
+        close(outFds[0]);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
         pid_ = -1;
         errno = failed;
         return -1;
     }
-    out_ = pipeFds[0];
+    out_ = outFds[0];
     return 0;
 }
 

@@ -14,6 +14,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts argv[0] with the given arguments; its standard error is ours.
+    // It is sent SIGTERM when this process ends, by whatever signal. Call it
+    // from the main thread: the signal follows the thread that started it.
     // 0, or -1 with errno set.
     int Start(const std::vector<std::string>& argv);
     // The next line of the child's output, without the newline. False at the

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace world;
 
 TEST(ConfigTest, AConfiguredWorldServesItsAccountsOnTheGameData)
@@ -80,6 +82,28 @@ TEST(ConfigTest, FriendsPerAccountAreTheNextAccountsInNumberOrder)
     EXPECT_EQ(friends, (std::vector<std::string>{"u5", "u1"})) << "wrapping around after the last";
 }
 
+TEST(ConfigTest, AnAccountLongInTheGameKnowsEveryTycoonFromTheStart)
+{
+    CDataConfig data;
+    ASSERT_EQ(data.LoadAll(std::string(VENDRA_SOURCE_DIR) + "/data/xml"), 0);
+    WorldConfig config;
+    std::string error;
+    ASSERT_EQ(ParseWorldConfig(R"({ "accounts": [ { "uin": 10001, "uid": "u1", "knows_every_tycoon": true },
+                                                  { "uin": 10002, "uid": "u2" } ] })",
+                               &config, &error), 0) << error;
+    ManualClock clock;
+    World w(CatalogFrom(data), clock);
+    ASSERT_EQ(w.Start(config), 0);
+    const WorldCatalog& catalog = w.Game().Catalog();
+    const std::vector<int> tycoons = catalog.TycoonIds();
+    const auto firsts =
+        std::count_if(tycoons.begin(), tycoons.end(), [&](int id) { return catalog.Tycoon(id)->slv == 1; });
+    ASSERT_LT(firsts, static_cast<long>(tycoons.size()));
+    EXPECT_EQ(w.Game().Account(10001)->fame.friends.size(), tycoons.size());
+    EXPECT_EQ(static_cast<long>(w.Game().Account(10002)->fame.friends.size()), firsts)
+        << "a new player knows the first of each house";
+}
+
 TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
 {
     const char* bad[] = {
@@ -96,6 +120,7 @@ TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
         R"({ "accounts": [ { "uin": 10001 } ] })",
         R"({ "accounts": [ { "uin": 10001, "uid": "u", "stores": 7 } ] })",
         R"({ "accounts": [ { "uin": 10001, "uid": "u", "level": "ten" } ] })",
+        R"({ "accounts": [ { "uin": 10001, "uid": "u", "knows_every_tycoon": 1 } ] })",
         R"({ "accounts": [ { "uin": 10001, "uid": "u" }, { "uin": 10002, "uid": "u" } ] })",
     };
     for (const char* text : bad) {
