@@ -376,14 +376,18 @@ void CVendraEngine::ScheduleTick(int64_t periodMs, int64_t quietUntilMs)
     next_tick_ += periodMs;
     if (next_tick_ <= now)
         next_tick_ = (now + periodMs + kTickGridMs - 1) / kTickGridMs * kTickGridMs;
-    if (quietUntilMs > next_tick_) {
+    // The grid point at or before the moment: a tick there runs a little
+    // after it, as the ticks of a burst do, so a timed event due a few ms
+    // past the grid point is served by it, as by a tick every period.
+    const int64_t wakeAt = quietUntilMs / kTickGridMs * kTickGridMs;
+    if (wakeAt > next_tick_) {
         // Armed before the last look, so that news after it wakes the tick.
         wake_armed_ = true;
         if (OutsideNews()) {
             wake_armed_ = false;
         } else {
             slept_ = true;
-            next_tick_ = (quietUntilMs + kTickGridMs - 1) / kTickGridMs * kTickGridMs;
+            next_tick_ = wakeAt;
         }
     }
     strand_.RunAt(next_tick_);
