@@ -6,6 +6,7 @@
 
 #include "config/AccountSettings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,9 +24,20 @@ public:
     // Copies the record into copy when it changed since copy was last
     // refreshed from here (version tells). True when it copied.
     bool Refresh(AccountSettings& copy, uint64_t& version) const;
+    // Any thread, without the lock: whether the record changed since it
+    // was at version.
+    bool ChangedSince(uint64_t version) const { return version != version_.load(); }
+    // Who hears every change, after it is made; null: nobody. Called with
+    // the lock held, so that once this returns an earlier listener is never
+    // called again.
+    void SetListener(std::function<void()> listener);
 
 private:
+    void Changed();
+
     mutable std::mutex lock_;
     AccountSettings settings_;
-    uint64_t version_ = 1;
+    // Written under the lock, read without it: a scan checks it every tick.
+    std::atomic<uint64_t> version_{1};
+    std::function<void()> listener_;
 };

@@ -107,6 +107,8 @@ CVendraEngine::~CVendraEngine()
     // returns, so the engine must not go before it.
     RequestStop();
     scan_.WaitPumping(context_.pump, 0);
+    if (shared_settings_ != nullptr)
+        shared_settings_->SetListener(nullptr);
 }
 
 void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccountPanel* panel,
@@ -117,6 +119,8 @@ void CVendraEngine::Bind(uint32_t account, const std::string& loginKey, IAccount
     panel_ = panel;
     pages_ = pages;
     shared_settings_ = settings;
+    if (settings != nullptr)
+        settings->SetListener([this] { WakeIfQuiet(); });
     log_.SetPanel(panel);
 }
 
@@ -136,12 +140,14 @@ void CVendraEngine::Pause()
     EngineRunState expected = EngineRunState::Running;
     if (run_state.compare_exchange_strong(expected, EngineRunState::Paused))
         reset_bad_welcomes = true;
+    WakeIfQuiet();
 }
 
 void CVendraEngine::Resume()
 {
     EngineRunState expected = EngineRunState::Paused;
     run_state.compare_exchange_strong(expected, EngineRunState::Running);
+    WakeIfQuiet();
 }
 
 bool CVendraEngine::Stop(int maxRounds)
@@ -160,6 +166,7 @@ void CVendraEngine::RequestReconnect()
 {
     log_.Write("准备重新连接服务器...");
     reconnect_requested = true;
+    WakeIfQuiet();
 }
 
 void CVendraEngine::SetLoginKey(const std::string& loginKey)
@@ -183,6 +190,18 @@ void CVendraEngine::OnConnectionLost()
 {
     connection_lost_ = true;
     strand_.RunNow();
+}
+
+void CVendraEngine::OnPacketsQueued()
+{
+    WakeIfQuiet();
+}
+
+void CVendraEngine::WakeIfQuiet()
+{
+    // The tick the account would have had next were it not asleep.
+    if (wake_armed_.load() && wake_armed_.exchange(false))
+        strand_.RunAt((context_.clock->SteadyMs() / kTickGridMs + 1) * kTickGridMs);
 }
 
 void CVendraEngine::OnDue()
@@ -258,6 +277,7 @@ void CVendraEngine::AfterAttempt()
         phase_ = ScanPhase::Ticking;
         last_heartbeat_ = last_keep_alive_ = context_.clock->SteadySeconds();
         next_tick_ = 0;
+        slept_ = false;
         if (std::exchange(reconnecting_since_, -1) >= 0 && reconnect_watch_)
             reconnect_watch_(0);
         return Tick();
@@ -309,6 +329,7 @@ void CVendraEngine::MarkRunning()
 
 void CVendraEngine::Tick()
 {
+    wake_armed_ = false;
     if (run_state.load() == EngineRunState::Stopped)
         return EndScan();
     // Packets were lost to a flood, or to the bound while paused: the
@@ -340,18 +361,53 @@ void CVendraEngine::Tick()
     session_->Step();
     DrainPackets();
     ReportStartTimes();
-    ScheduleTick(kRunningTickMs);
+    ScheduleTick(kRunningTickMs, QuietUntilMs());
 }
 
-void CVendraEngine::ScheduleTick(int64_t periodMs)
+void CVendraEngine::ScheduleTick(int64_t periodMs, int64_t quietUntilMs)
 {
+    const int64_t now = context_.clock->SteadyMs();
+    // Woken early from a sleep: this tick stands on the grid point it was
+    // woken for, so the ticks go on as if none had been skipped.
+    if (std::exchange(slept_, false) && next_tick_ > now)
+        next_tick_ = now / kTickGridMs * kTickGridMs;
     // One period after the last tick was due; a tick that came late (or the
     // first of a session) starts the period again from now, on the grid.
-    const int64_t now = context_.clock->SteadyMs();
     next_tick_ += periodMs;
     if (next_tick_ <= now)
         next_tick_ = (now + periodMs + kTickGridMs - 1) / kTickGridMs * kTickGridMs;
+    // The grid point at or before the moment: a tick there runs a little
+    // after it, as the ticks of a burst do, so a timed event due a few ms
+    // past the grid point is served by it, as by a tick every period.
+    const int64_t wakeAt = quietUntilMs / kTickGridMs * kTickGridMs;
+    if (wakeAt > next_tick_) {
+        // Armed before the last look, so that news after it wakes the tick.
+        wake_armed_ = true;
+        if (OutsideNews()) {
+            wake_armed_ = false;
+        } else {
+            slept_ = true;
+            next_tick_ = wakeAt;
+        }
+    }
     strand_.RunAt(next_tick_);
+}
+
+int64_t CVendraEngine::QuietUntilMs() const
+{
+    const int64_t round = session_->IdleUntilMs();
+    if (round == 0 || marks_.awaiting_first_step)
+        return 0;
+    const int64_t heartbeat = (last_heartbeat_ + kHeartbeatSeconds) * 1000;
+    const int64_t keepAlive = (last_keep_alive_ + kKeepAliveSeconds + 1) * 1000;
+    return std::min({round, heartbeat, keepAlive});
+}
+
+bool CVendraEngine::OutsideNews()
+{
+    return run_state.load() != EngineRunState::Running || reconnect_requested.load() ||
+           reset_bad_welcomes.load() || connection_lost_.load() || socket_->HasNews() ||
+           shared_settings_->ChangedSince(settings_version_);
 }
 
 void CVendraEngine::EndScan()

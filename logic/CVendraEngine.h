@@ -136,6 +136,12 @@ private:
     // Read loop: marks the break and wakes the strand, which reports it; the
     // loop's lock, which every connection's reads share, is held meanwhile.
     void OnConnectionLost() override;
+    // Read loop: packets came for an account whose tick sleeps.
+    void OnPacketsQueued() override;
+    // Any thread: an account whose round only waits sleeps past the ticks
+    // that would find nothing to do; whatever may give such a tick work
+    // (a request, a setting, a packet) wakes it at the next tick it skipped.
+    void WakeIfQuiet();
     // The strand's task: one step of the scan.
     void OnDue();
     void Advance();
@@ -164,7 +170,13 @@ private:
     void AfterAttempt();
     void Retry();
     void Tick();
-    void ScheduleTick(int64_t periodMs);
+    // quietUntilMs: the round has nothing to do before then (0: every tick
+    // may have work), so ticks before it are skipped.
+    void ScheduleTick(int64_t periodMs, int64_t quietUntilMs = 0);
+    // When a running tick next has work; 0 when every tick may have.
+    int64_t QuietUntilMs() const;
+    // Whether something from outside came that this tick may not have seen.
+    bool OutsideNews();
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
@@ -228,6 +240,10 @@ private:
     int64_t last_heartbeat_ = 0;
     int64_t last_keep_alive_ = 0;
     int64_t next_tick_ = 0;
+    // The next tick was put off past the grid; a waker clears the flag
+    // and brings the tick forward.
+    bool slept_ = false;
+    std::atomic<bool> wake_armed_{false};
     AccountSettings settings_;
     uint64_t settings_version_ = 0;
     std::unique_ptr<CVendraSock> socket_;

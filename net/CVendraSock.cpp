@@ -29,7 +29,23 @@ int CVendraSock::SendHandshake(const std::string& uid, const std::string& secret
     return Send(line.data(), static_cast<int>(line.size()));
 }
 
+bool CVendraSock::HasNews()
+{
+    std::lock_guard<std::mutex> guard(queueLock_);
+    return !queue_.empty() || overflowed_.load();
+}
+
 bool CVendraSock::OnBytes(const uint8_t* data, size_t size)
+{
+    const bool sound = QueueBytes(data, size);
+    // Told after the queue's lock is let go: an owner that checked HasNews
+    // before it listened has either seen these bytes or hears of them.
+    if (panel_ != nullptr)
+        panel_->OnPacketsQueued();
+    return sound;
+}
+
+bool CVendraSock::QueueBytes(const uint8_t* data, size_t size)
 {
     // Cut straight into the queue: whole packets are copied once.
     std::lock_guard<std::mutex> guard(queueLock_);

@@ -33,6 +33,8 @@ public:
     // what batch held (its buffer is reused for the next batch). The number
     // of bytes taken.
     size_t TakePackets(PacketBatch& batch);
+    // Any thread: whether packets wait to be taken, or were dropped.
+    bool HasNews();
     // True once when packets were dropped: packets that pass the bound
     // empty the queue, and every later packet is dropped too, so
     // that the owner starts over with a new connection rather than go on
@@ -49,6 +51,8 @@ protected:
     void OnConnectionEvent(int code, const std::string& peer) override;
 
 private:
+    bool QueueBytes(const uint8_t* data, size_t size);
+
     ILostConnectionSink* const panel_;
     PacketCutter cutter_; // under queueLock_
     std::mutex queueLock_;

@@ -7,4 +7,8 @@ public:
     virtual ~ILostConnectionSink() = default;
 
     virtual void OnConnectionLost() = 0;
+    // Read loop, after bytes were queued (or dropped for the queue's bound):
+    // an owner that does not look at every tick may want to look now. Kept
+    // short: every connection's reads wait meanwhile.
+    virtual void OnPacketsQueued() {}
 };

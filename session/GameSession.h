@@ -105,6 +105,11 @@ public:
     // The scan round: one step per engine tick, then the wait time-out and
     // at most one due timed event.
     void Step();
+    // When the round only waits (for its next start, or for a welcome's
+    // timed end), the steady ms from which a step may have work again: a
+    // timed event, the wait time-out, the next round. 0 when every step may
+    // have work. Packets that arrive meanwhile are the caller's to watch.
+    int64_t IdleUntilMs() const;
     // The connection is made and the handshake sent: the player comes next.
     void WaitForPlayer();
     bool ReloadRequested() const { return reload_requested_; }

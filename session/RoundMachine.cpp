@@ -40,6 +40,13 @@ void RoundMachine::Hear(RoundNews news)
     }
 }
 
+int64_t RoundMachine::TimeOutDue() const
+{
+    if (step_ != watch_.step || watch_.progressed)
+        return -1;
+    return watch_.time + kWaitTimeoutSeconds + 1;
+}
+
 bool RoundMachine::TimedOut(bool waiting, int64_t nowSeconds)
 {
     if (!waiting)

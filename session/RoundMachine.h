@@ -40,6 +40,10 @@ public:
     // last progress, so that a long run of visits or store switches, each
     // waiting for its answer, is never cut off. A time-out restarts the watch.
     bool TimedOut(bool waiting, int64_t nowSeconds);
+    // The second from which TimedOut says so, for a round that still waits
+    // at the step its last look saw, without progress since; -1 when the
+    // next look starts the watch anew.
+    int64_t TimeOutDue() const;
 
 private:
     // Moves the round from the awaited step to next; false when it waits

@@ -7,6 +7,8 @@
 
 #include <MsePacket.pb.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kDailyGiftPopUp = 4;
@@ -70,6 +72,29 @@ void GameSession::Step()
     }
     CheckWaitTimeout();
     RunDueEvent();
+}
+
+int64_t GameSession::IdleUntilMs() const
+{
+    if (reload_requested_ || rescan_requested_)
+        return 0;
+    const std::vector<TimedEvent>& events = timed_.Pending();
+    const int step = round_.Current();
+    int64_t untilSeconds = -1;
+    // Only where nothing is asked of the server: the pause before the next
+    // round, and a welcome before its end's requests go out. An answer on
+    // its way is not worth a sleep.
+    if (step == kStepRoundEnd && round_finished_) {
+        untilSeconds = round_end_time_ + static_cast<int64_t>(Settings().rescan_interval) * 60 + 1;
+    } else if (step == kStepAwaitWelcomeEnd &&
+               std::any_of(events.begin(), events.end(),
+                           [](const TimedEvent& e) { return e.type == TimedEvent::kEndGroupBuying; })) {
+        untilSeconds = round_.TimeOutDue();
+    }
+    if (untilSeconds < 0)
+        return 0;
+    const int64_t untilMs = untilSeconds * 1000;
+    return events.empty() ? untilMs : std::min(untilMs, events.front().due_steady_ms);
 }
 
 void GameSession::StepInitialInfo()

@@ -396,6 +396,44 @@ TEST(EngineRound, SettingsChangedFromTheWindowDuringARoundTakeEffectAtTheNextTic
     EXPECT_LE(reload - roundEnd, 421'000);
 }
 
+// In the pause before the next round the account sleeps past the ticks
+// that would find nothing to do, yet what comes meanwhile is seen as soon
+// as by the ticks it skipped: a packet, and a setting that makes the next
+// round due at once.
+TEST(EngineRound, AnAccountAsleepInThePauseWakesForAPacketAndForASetting)
+{
+    ScriptedGamePeer peer;
+    RoundServer server(peer);
+    EngineRig rig(peer.Port());
+    rig.settings.rescan_interval = 20;
+    rig.Start();
+    const std::string roundEnd = "一轮扫描结束。 20 分钟后重新扫描！";
+    for (int second = 0; second < 3600 && rig.panel.Count(roundEnd) == 0; ++second)
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+    ASSERT_EQ(rig.panel.Count(roundEnd), 1);
+    // Nothing before the next heartbeat: the clock runs on to it at once.
+    const auto wakesWithin500Ms = [&](const std::function<void()>& news, const std::string& line) {
+        ASSERT_TRUE(rig.clock.RunFor(35'000));
+        const int seen = rig.panel.Count(line);
+        const int64_t sent = rig.clock.SteadyMs();
+        news();
+        // The bytes cross the loopback in real time while this clock stands.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(rig.clock.RunFor(1'000));
+        ASSERT_EQ(rig.panel.Count(line), seen + 1);
+        EXPECT_LE(rig.panel.TimeOf(line, seen) - sent, 500);
+    };
+    MsePlayerInfo player;
+    player.set_name("店主");
+    player.set_level(11);
+    wakesWithin500Ms([&] { peer.Send(kMsePlayerInfo, player); }, "更新用户信息成功！");
+    AccountSettings sooner = rig.runner->Settings();
+    sooner.rescan_interval = 1;
+    wakesWithin500Ms([&] { rig.runner->ApplySettings(sooner); }, "开始扫描…");
+    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 2; }));
+    rig.StopEngine();
+}
+
 // The panel's buttons through a scan's life, as the account runner plays them.
 TEST(EngineRound, ButtonsCaptionsStatusAndLinesFollowTheRunState)
 {

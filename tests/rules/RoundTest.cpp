@@ -307,6 +307,80 @@ TEST(Round, StepsWaitingForTheServerTimeOutLikeAWait)
     }
 }
 
+// A round that only waits says until when its steps have nothing to do, so
+// that the ticks before may be skipped: a step at that moment, and not one
+// a millisecond before, finds work.
+TEST(Round, AWaitingRoundIsIdleExactlyUntilItsNextWork)
+{
+    const struct {
+        const char* name;
+        int step;
+        // A timed event of this type due this many seconds after the first
+        // step; type 0: none.
+        int eventType;
+        int eventSeconds;
+        int64_t idleMs;
+    } cases[] = {
+        {"the pause before the next round", 28, 0, 0, 1'201'000},
+        {"the pause with customers due first", 28, 3, 30, 30'000},
+        {"a welcome before its timed end", 20, 1, 40, 40'000},
+        {"a welcome whose end comes after the wait time-out", 20, 1, 200, 121'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleSession rig;
+        GameSession& session = rig.session;
+        rig.settings.rescan_interval = 20;
+        rig.clock.Advance(300); // mid-second: the round's times are whole seconds
+        session.ResumeRoundAt(c.step);
+        const int64_t first = rig.clock.SteadyMs();
+        if (c.eventType != 0)
+            session.Timed().Add(c.eventType, "", c.eventSeconds, 1);
+        EXPECT_EQ(session.IdleUntilMs(), 0) << "the first step at a wait starts its watch";
+        session.Step();
+        const int64_t idleUntil = session.IdleUntilMs();
+        // A timed event keeps its milliseconds; the round's own times are whole seconds.
+        const bool eventFirst = c.idleMs == c.eventSeconds * 1000;
+        EXPECT_EQ(idleUntil, (eventFirst ? first : first / 1000 * 1000) + c.idleMs);
+        rig.panel.Clear();
+        const size_t pending = session.Timed().Pending().size();
+        rig.clock.Advance(idleUntil - 1 - rig.clock.SteadyMs());
+        session.Step();
+        EXPECT_TRUE(rig.panel.Lines().empty()) << "a millisecond early";
+        EXPECT_EQ(session.Timed().Pending().size(), pending);
+        EXPECT_FALSE(session.ReloadRequested());
+        rig.clock.Advance(1);
+        session.Step();
+        EXPECT_TRUE(!rig.panel.Lines().empty() || session.Timed().Pending().size() < pending) << "due";
+    }
+}
+
+// Whatever asks for the next step keeps every tick: a reload or a rescan
+// asked for, an answer awaited, or a step that works on each tick.
+TEST(Round, ARoundWithWorkToDoIsNeverIdle)
+{
+    RuleSession rig;
+    GameSession& session = rig.session;
+    session.ResumeRoundAt(28);
+    session.Step();
+    ASSERT_NE(session.IdleUntilMs(), 0);
+    session.RequestReload();
+    EXPECT_EQ(session.IdleUntilMs(), 0) << "a reload asked for";
+    session.TakeReloadRequest();
+    session.Timed().Add(3, "", 0, 1);
+    session.Step();
+    EXPECT_EQ(session.IdleUntilMs(), 0) << "customers arrived: the next round comes early";
+    // 5 and 23 wait for an answer, 20 for the answer to its end's requests.
+    for (const int step : {1, 3, 5, 7, 20, 22, 23, 25}) {
+        SCOPED_TRACE(step);
+        RuleSession fresh;
+        fresh.session.ResumeRoundAt(step);
+        fresh.session.Step();
+        fresh.session.ResumeRoundAt(step);
+        EXPECT_EQ(fresh.session.IdleUntilMs(), 0);
+    }
+}
+
 TEST(Round, DueEventsAreServedOnePerTickEarliestFirst)
 {
     RuleSession rig;
