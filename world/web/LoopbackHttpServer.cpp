@@ -25,7 +25,9 @@ size_t ServerThreads()
 
 LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>())
 {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads()); };
+    server_->new_task_queue = [this] {
+        return new httplib::ThreadPool(ServerThreads() + static_cast<size_t>(extra_threads_));
+    };
     // A handler that throws must not take the world down; the client sees a 500.
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
@@ -37,11 +39,14 @@ LoopbackHttpServer::~LoopbackHttpServer()
     Stop();
 }
 
-int LoopbackHttpServer::Start()
+int LoopbackHttpServer::Start(int port)
 {
     if (thread_.joinable())
         return 0;
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    else
+        port_ = server_->bind_to_port("127.0.0.1", port) ? port : 0;
     if (port_ <= 0) {
         port_ = 0;
         return -1;
