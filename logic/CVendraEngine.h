@@ -168,8 +168,9 @@ private:
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
-    // 0, kLoginKeyExpired, or the non-zero code of another failure.
-    int FetchLoginInfo();
+    // The fetch's result (0, kLoginKeyExpired, or the non-zero code of
+    // another failure), after taking the keys of a successful one.
+    int AcceptKeys(int fetched, const GameKeys& keys);
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
     // The Qzone keep-alive runs beside the scan: a slow web peer must not
@@ -237,6 +238,12 @@ private:
 
     mutable std::mutex keys_lock_;
     GameKeys keys_;
+    // The key fetch's requests are out on the login source's driver, no
+    // thread held; its answer runs the attempt on.
+    std::atomic<bool> keys_pending_{false};
+    // What the fetch brought, taken on the strand once it has ended.
+    int fetch_result_ = 0;
+    GameKeys fetch_keys_;
 
     std::atomic<bool> keep_alive_cancel_{false};
     std::atomic<bool> keep_alive_running_{false};
