@@ -34,4 +34,6 @@ private:
     std::thread thread_;
     int port_ = 0;
     int extra_threads_ = 0;
+    // The listening socket, once bound.
+    int socket_ = -1;
 };
