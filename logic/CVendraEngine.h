@@ -141,10 +141,11 @@ private:
     void Advance();
     void BeginSession();
     // Keys and connection, each after its turn at the governor, on the
-    // blocking pool. The first session of a scan, or any with auto_connect
-    // off, gives up at the first failure; a reconnection with auto_connect
-    // on retries with a growing, jittered delay until it gets through or
-    // the scan is stopped.
+    // blocking pool; the key requests on the login source's HTTP driver
+    // when it has one, so that no thread waits for them. The first session
+    // of a scan, or any with auto_connect off, gives up at the first
+    // failure; a reconnection with auto_connect on retries with a growing,
+    // jittered delay until it gets through or the scan is stopped.
     void StartAttempt(bool firstUse);
     void ContinueAttempt();
     void AskTurn(GovernedKind kind, AttemptStage waiting);
