@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The game session keys of one account: the application frame keys and the
@@ -14,8 +15,9 @@ struct GameKeys {
 };
 
 // Where the engine gets its session keys and keeps the Qzone session alive.
-// Implementations log their own failures. FetchKeys runs on the scan thread
-// and may block for as long as a web request takes; KeepAlive runs on a
+// Implementations log their own failures. FetchKeys runs on a blocking
+// thread and may block for as long as a web request takes, unless
+// FetchKeysThen does the work without a thread held; KeepAlive runs on a
 // thread of its own so that it never holds the heartbeat back, possibly
 // while the next session's FetchKeys runs, and ends soon once cancel is set.
 // FetchKeys's result when the services refuse the login key itself: the
@@ -28,6 +30,18 @@ public:
     // 0 with every field of keys filled, kLoginKeyExpired, or another
     // non-zero result for a failure that may pass.
     virtual int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) = 0;
+    // The same without holding the calling thread while the services
+    // answer: done gets FetchKeys's result and keys, once, on another
+    // thread, and must not throw. False, and done is never called, when
+    // this source can only fetch by blocking.
+    using KeysDone = std::function<void(int result, const GameKeys& keys)>;
+    virtual bool FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done)
+    {
+        (void)uin;
+        (void)skey;
+        (void)done;
+        return false;
+    }
     // The result is informative only; the engine ignores it.
     virtual int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) = 0;
 };

@@ -1,6 +1,7 @@
 #include "logic/CAccountRunner.h"
 
 #include "login/CSessionKeys.h"
+#include "net/HttpMulti.h"
 
 #include <MsePacket.pb.h>
 
@@ -21,7 +22,7 @@ CAccountRunner::CAccountRunner(const AccountContext& context, uint32_t uin, cons
         log_file_.Open(context.work_dir, uin);
     ILoginInfoSource* keys = context.keys;
     if (keys == nullptr) {
-        own_keys_ = std::make_unique<CSessionKeys>(context.endpoints, keys_log_);
+        own_keys_ = std::make_unique<CSessionKeys>(context.endpoints, keys_log_, &HttpMulti::Shared());
         keys = own_keys_.get();
     }
     EngineContext engine{context, keys, context.endpoints.game_proxy.host, context.endpoints.game_proxy.port};

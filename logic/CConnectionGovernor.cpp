@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kMostInHand = 8;
+
 constexpr int64_t kMsPerSecond = 1000;
 
 // The least rate at which a held queue drains, so that a handful of
@@ -183,9 +185,11 @@ void CConnectionGovernor::Grant(Service& service, bool probe)
 
 void CConnectionGovernor::Refill(Service& service, int64_t now)
 {
-    // Never more in hand than a second's worth (or the bound in flight):
-    // a quiet spell must not let a burst through all at once.
-    const double most = std::max(1.0, std::min(service.limits.rate, static_cast<double>(service.limits.in_flight)));
+    // Never more in hand than a second's worth, the bound in flight or
+    // eight turns: a quiet spell must not let a burst through all at once,
+    // also where many may be in flight because each holds so little.
+    const double most = std::max(
+        1.0, std::min({service.limits.rate, static_cast<double>(service.limits.in_flight), kMostInHand}));
     const double gained = static_cast<double>(now - service.refilled_at) * Rate(service, now) / kMsPerSecond;
     service.tokens = std::min(most, service.tokens + gained);
     service.refilled_at = now;

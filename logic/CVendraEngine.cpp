@@ -447,22 +447,6 @@ void CVendraEngine::ResetSession()
     session_->ShareScenes(scenes_);
 }
 
-int CVendraEngine::FetchLoginInfo()
-{
-    if (context_.resolve(context_.proxy_host, server_ip) != 0)
-        return -1;
-    GameKeys keys;
-    if (const int fetched = context_.login->FetchKeys(uin, skey, keys); fetched != 0)
-        return fetched;
-    session_->SetOwnUid(keys.uid);
-    {
-        std::lock_guard lock(keys_lock_);
-        keys_ = keys;
-    }
-    log_.Write("获取登录信息成功");
-    return 0;
-}
-
 int CVendraEngine::ConnectServer(bool sayFailure)
 {
     if (!socket_->Connect(server_ip, context_.proxy_port)) {

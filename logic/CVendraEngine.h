@@ -147,10 +147,11 @@ private:
     void Advance();
     void BeginSession();
     // Keys and connection, each after its turn at the governor, on the
-    // blocking pool. The first session of a scan, or any with auto_connect
-    // off, gives up at the first failure; a reconnection with auto_connect
-    // on retries with a growing, jittered delay until it gets through or
-    // the scan is stopped.
+    // blocking pool; the key requests on the login source's HTTP driver
+    // when it has one, so that no thread waits for them. The first session
+    // of a scan, or any with auto_connect off, gives up at the first
+    // failure; a reconnection with auto_connect on retries with a growing,
+    // jittered delay until it gets through or the scan is stopped.
     void StartAttempt(bool firstUse);
     void ContinueAttempt();
     void AskTurn(GovernedKind kind, AttemptStage waiting);
@@ -180,8 +181,9 @@ private:
     // Ends the scan once the keep-alive beside it has returned.
     void EndScan();
     void ResetSession();
-    // 0, kLoginKeyExpired, or the non-zero code of another failure.
-    int FetchLoginInfo();
+    // The fetch's result (0, kLoginKeyExpired, or the non-zero code of
+    // another failure), after taking the keys of a successful one.
+    int AcceptKeys(int fetched, const GameKeys& keys);
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
     // The Qzone keep-alive runs beside the scan: a slow web peer must not
@@ -253,6 +255,12 @@ private:
 
     mutable std::mutex keys_lock_;
     GameKeys keys_;
+    // The key fetch's requests are out on the login source's driver, no
+    // thread held; its answer runs the attempt on.
+    std::atomic<bool> keys_pending_{false};
+    // What the fetch brought, taken on the strand once it has ended.
+    int fetch_result_ = 0;
+    GameKeys fetch_keys_;
 
     std::atomic<bool> keep_alive_cancel_{false};
     std::atomic<bool> keep_alive_running_{false};

@@ -43,6 +43,8 @@ void CVendraEngine::ContinueAttempt()
         }
         return;
     case AttemptStage::Keys:
+        if (keys_pending_.load())
+            return;
         Mark(marks_.keys_done);
         return EndKeysStage();
     case AttemptStage::ConnectTurn:
@@ -109,13 +111,47 @@ void CVendraEngine::RunStage(AttemptStage stage, std::function<void()> job)
 
 void CVendraEngine::FetchStage()
 {
-    fetched_ = FetchLoginInfo();
-    if (fetched_ != 0 && fetched_ != kLoginKeyExpired && !retry_)
-        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
+    if (context_.resolve(context_.proxy_host, server_ip) != 0) {
+        fetch_result_ = -1;
+        return;
+    }
+    // A source that waits for the services without a thread gets the
+    // requests: a blocking thread held for each would cap the sessions
+    // started a second at the pool's size over the services' answer time.
+    keys_pending_ = true;
+    if (context_.login->FetchKeysThen(uin, skey, [this](int result, const GameKeys& keys) {
+            fetch_result_ = result;
+            fetch_keys_ = keys;
+            // Cleared beside the strand, which waits for it: the engine
+            // cannot end while the driver still holds this.
+            strand_.Beside([this] {
+                keys_pending_ = false;
+                strand_.RunNow();
+            });
+        }))
+        return;
+    keys_pending_ = false;
+    fetch_result_ = context_.login->FetchKeys(uin, skey, fetch_keys_);
+}
+
+int CVendraEngine::AcceptKeys(int fetched, const GameKeys& keys)
+{
+    if (fetched != 0)
+        return fetched;
+    session_->SetOwnUid(keys.uid);
+    {
+        std::lock_guard lock(keys_lock_);
+        keys_ = keys;
+    }
+    log_.Write("获取登录信息成功");
+    return 0;
 }
 
 void CVendraEngine::EndKeysStage()
 {
+    fetched_ = AcceptKeys(fetch_result_, fetch_keys_);
+    if (fetched_ != 0 && fetched_ != kLoginKeyExpired && !retry_)
+        log_.Write("获取登录信息失败！请重新点开始扫描再试！");
     // No retry brings back a login that the services no longer take, and
     // it says nothing of the services.
     if (fetched_ == kLoginKeyExpired) {

@@ -13,8 +13,9 @@ constexpr char kNoKey[] = "获取key失败。";
 
 } // namespace
 
-CSessionKeys::CSessionKeys(const Endpoints& endpoints, LogChannel& log)
-    : qzone_frame_(endpoints.qzone_frame),
+CSessionKeys::CSessionKeys(const Endpoints& endpoints, LogChannel& log, HttpMulti* driver)
+    : driver_(driver),
+      qzone_frame_(endpoints.qzone_frame),
       game_app_(endpoints.game_app),
       qzone_g_(endpoints.qzone_g),
       log_(log),
@@ -49,23 +50,28 @@ void CSessionKeys::AddAccountCookies(CCookieHttpClient& client, uint32_t uin,
     client.AddCookie("skey", skey);
 }
 
-int CSessionKeys::Fetch(CCookieHttpClient& client, const std::string& object)
+int CSessionKeys::Fetched(int result)
 {
-    const int result = client.Get(object);
     if (result != 0)
         log_.Write(kRequestFailed);
     return result;
 }
 
-int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
+void CSessionKeys::PrepareAppFrame(CCookieHttpClient& client, uint32_t uin, const std::string& skey)
 {
-    CCookieHttpClient client;
     PrepareClient(client, qzone_frame_, answer_limits_);
     AddAccountCookies(client, uin, skey);
-    const int result = Fetch(client, "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" +
-                                         std::to_string(ComputeGtk(skey)) + "&r=0." +
-                                         std::to_string(Random()));
-    if (result != 0)
+}
+
+std::string CSessionKeys::AppFrameObject(const std::string& skey)
+{
+    return "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" + std::to_string(ComputeGtk(skey)) +
+           "&r=0." + std::to_string(Random());
+}
+
+int CSessionKeys::ReadAppFrame(int result, const CCookieHttpClient& client, GameKeys& keys)
+{
+    if (Fetched(result) != 0)
         return result;
     const int parsed = ParseAppFrameAnswer(client.Body().View(), keys);
     if (parsed == kNoKeyData)
@@ -75,20 +81,35 @@ int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, Gam
     return parsed;
 }
 
-int CSessionKeys::RequestGameKeys(GameKeys& keys)
+std::string CSessionKeys::GamePageObject(const GameKeys& keys)
 {
-    CCookieHttpClient client;
-    PrepareClient(client, game_app_, page_limits_);
     // The keys go in as they are: the page is addressed by its query alone.
-    const int result = Fetch(client, "?qz_height=900&qz_width=950&openid=" + keys.openid +
-                                         "&openkey=" + keys.openkey + "&pf=qzone&pfkey=" +
-                                         keys.pfkey);
-    if (result != 0)
+    return "?qz_height=900&qz_width=950&openid=" + keys.openid + "&openkey=" + keys.openkey + "&pf=qzone&pfkey=" +
+           keys.pfkey;
+}
+
+int CSessionKeys::ReadGamePage(int result, const CCookieHttpClient& client, GameKeys& keys)
+{
+    if (Fetched(result) != 0)
         return result;
     const int parsed = ParseGamePage(client.Body().View(), keys);
     if (parsed != 0)
         log_.Write(kNoKey);
     return parsed;
+}
+
+int CSessionKeys::RequestAppFrameKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
+{
+    CCookieHttpClient client;
+    PrepareAppFrame(client, uin, skey);
+    return ReadAppFrame(client.Get(AppFrameObject(skey)), client, keys);
+}
+
+int CSessionKeys::RequestGameKeys(GameKeys& keys)
+{
+    CCookieHttpClient client;
+    PrepareClient(client, game_app_, page_limits_);
+    return ReadGamePage(client.Get(GamePageObject(keys)), client, keys);
 }
 
 int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel)
@@ -107,6 +128,40 @@ int CSessionKeys::FetchKeys(uint32_t uin, const std::string& skey, GameKeys& key
 {
     const int result = RequestAppFrameKeys(uin, skey, keys);
     return result != 0 ? result : RequestGameKeys(keys);
+}
+
+// What one fetch on the driver keeps between its two requests.
+struct CSessionKeys::PendingFetch {
+    CCookieHttpClient frame;
+    CCookieHttpClient page;
+    GameKeys keys;
+    KeysDone done;
+};
+
+bool CSessionKeys::FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done)
+{
+    if (driver_ == nullptr)
+        return false;
+    auto fetch = std::make_shared<PendingFetch>();
+    fetch->done = std::move(done);
+    PrepareAppFrame(fetch->frame, uin, skey);
+    fetch->frame.GetThen(AppFrameObject(skey), *driver_, [this, fetch](int result) {
+        if (const int read = ReadAppFrame(result, fetch->frame, fetch->keys); read != 0)
+            return fetch->done(read, fetch->keys);
+        RequestGamePageThen(fetch);
+    });
+    return true;
+}
+
+void CSessionKeys::RequestGamePageThen(const std::shared_ptr<PendingFetch>& fetch)
+{
+    PrepareClient(fetch->page, game_app_, page_limits_);
+    fetch->page.GetThen(GamePageObject(fetch->keys), *driver_, [this, fetch](int result) {
+        const int read = ReadGamePage(result, fetch->page, fetch->keys);
+        // Nothing of this object is touched after done: the account may go
+        // as soon as it has its keys.
+        fetch->done(read, fetch->keys);
+    });
 }
 
 int CSessionKeys::KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel)

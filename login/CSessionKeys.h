@@ -1,12 +1,14 @@
 #pragma once
 // Turns an account's QQ number and login key into the game's session keys
 // (the application frame keys, then uid and secret from the game page)
-// and keeps the Qzone login alive. Runs on the calling engine thread with
-// its own CCookieHttpClient per request, the account's cookies sent
-// explicitly, and logs its failures to the account's log.
+// and keeps the Qzone login alive. Each request has a CCookieHttpClient of
+// its own, the account's cookies sent explicitly; the key fetch runs on
+// the calling thread or, through FetchKeysThen, on the process's HTTP
+// driver. Logs its failures to the account's log.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -16,11 +18,14 @@
 #include "net/HttpTransfer.h"
 
 class CCookieHttpClient;
+class HttpMulti;
 class LogChannel;
 
 class CSessionKeys final : public ILoginInfoSource {
 public:
-    CSessionKeys(const Endpoints& endpoints, LogChannel& log);
+    // driver: where FetchKeysThen's requests run; null: FetchKeysThen
+    // declines and every fetch blocks its caller.
+    CSessionKeys(const Endpoints& endpoints, LogChannel& log, HttpMulti* driver = nullptr);
 
     // 0 with openid, openkey and pfkey set; the client's result when the
     // request failed; kNoKeyData, kKeyRefused, kKeyJsonBroken or
@@ -35,6 +40,8 @@ public:
 
     // RequestAppFrameKeys, then RequestGameKeys when it succeeded.
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
+    // The same two requests one after the other on the driver.
+    bool FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done) override;
     int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) override;
 
     // The bounds of the small answers (frame keys, keep-alive) and of the
@@ -44,8 +51,20 @@ public:
 private:
     static void PrepareClient(CCookieHttpClient& client, const Endpoint& endpoint, const HttpLimits& limits);
     static void AddAccountCookies(CCookieHttpClient& client, uint32_t uin, const std::string& skey);
-    int Fetch(CCookieHttpClient& client, const std::string& object);
+    // The result as it was, with the failure line when it is one.
+    int Fetched(int result);
+    void PrepareAppFrame(CCookieHttpClient& client, uint32_t uin, const std::string& skey);
+    std::string AppFrameObject(const std::string& skey);
+    // The request's result, then the answer's: RequestAppFrameKeys's.
+    int ReadAppFrame(int result, const CCookieHttpClient& client, GameKeys& keys);
+    static std::string GamePageObject(const GameKeys& keys);
+    // The same for the game page: RequestGameKeys's.
+    int ReadGamePage(int result, const CCookieHttpClient& client, GameKeys& keys);
+    struct PendingFetch;
+    void RequestGamePageThen(const std::shared_ptr<PendingFetch>& fetch);
     int Random();
+
+    HttpMulti* driver_;
 
     Endpoint qzone_frame_;
     Endpoint game_app_;

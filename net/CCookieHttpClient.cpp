@@ -1,5 +1,7 @@
 #include "net/CCookieHttpClient.h"
 
+#include "net/HttpMulti.h"
+
 #include <memory>
 
 #include <curl/curl.h>
@@ -17,13 +19,8 @@ void CCookieHttpClient::AddCookie(const std::string& name, const std::string& va
     cookies_ += name + "=" + value;
 }
 
-int CCookieHttpClient::Get(const std::string& object)
+HttpRequest CCookieHttpClient::Request(const std::string& object) const
 {
-    EnsureCurlStarted();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
-                                                               curl_easy_cleanup);
-    if (!handle)
-        return CURLE_FAILED_INIT;
     HttpRequest request;
     request.url = JoinUrl(host_, object);
     request.headers = {"Accept-Language: zh-CN", "Accept: */*",
@@ -33,8 +30,28 @@ int CCookieHttpClient::Get(const std::string& object)
     request.cookies = CookiePolicy::ExplicitHeader;
     request.limits = limits_;
     request.cancel = cancel_;
-    const HttpOutcome outcome = PerformHttp(handle.get(), request, body_);
+    return request;
+}
+
+int CCookieHttpClient::ResultOf(const HttpOutcome& outcome)
+{
     if (outcome.error != CURLE_OK)
         return static_cast<int>(outcome.error);
     return outcome.status == 200 ? 0 : static_cast<int>(outcome.status);
+}
+
+int CCookieHttpClient::Get(const std::string& object)
+{
+    EnsureCurlStarted();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                               curl_easy_cleanup);
+    if (!handle)
+        return CURLE_FAILED_INIT;
+    return ResultOf(PerformHttp(handle.get(), Request(object), body_));
+}
+
+void CCookieHttpClient::GetThen(const std::string& object, HttpMulti& driver, std::function<void(int)> done)
+{
+    driver.Start(Request(object), body_,
+                 [done = std::move(done)](const HttpOutcome& outcome) { done(ResultOf(outcome)); });
 }

@@ -6,10 +6,13 @@
 // request failed on the way.
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "net/HttpBody.h"
 #include "net/HttpTransfer.h"
+
+class HttpMulti;
 
 class CCookieHttpClient {
 public:
@@ -18,6 +21,9 @@ public:
     // Appends "name=value" to the Cookie header, after "; " when needed.
     void AddCookie(const std::string& name, const std::string& value);
     int Get(const std::string& object);
+    // The same request on driver, without holding this thread: done gets
+    // Get's result on the driver's thread. The client stays until then.
+    void GetThen(const std::string& object, HttpMulti& driver, std::function<void(int)> done);
 
     const HttpBody& Body() const { return body_; }
     const std::string& Cookies() const { return cookies_; }
@@ -26,6 +32,9 @@ public:
     void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
 private:
+    HttpRequest Request(const std::string& object) const;
+    static int ResultOf(const HttpOutcome& outcome);
+
     std::string host_;
     std::string cookies_;
     HttpBody body_;

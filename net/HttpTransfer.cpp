@@ -1,6 +1,5 @@
 #include "net/HttpTransfer.h"
 
-#include <memory>
 #include <mutex>
 
 #include "net/CookieStore.h"
@@ -14,7 +13,7 @@ struct Sink {
     CURL* handle;
     HttpBody& body;
     size_t maxBody;
-    const std::function<void(size_t)>& progress;
+    const std::function<void(size_t)>* progress;
     bool started = false;
     size_t received = 0;
 };
@@ -38,8 +37,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
         sink->started = true;
     }
     sink->body.Append(data, bytes);
-    if (sink->progress)
-        sink->progress(sink->body.Length());
+    if (*sink->progress)
+        (*sink->progress)(sink->body.Length());
     return bytes;
 }
 
@@ -115,20 +114,42 @@ std::string JoinUrl(const std::string& host, const std::string& object)
     return url + object;
 }
 
+struct PreparedHttp::State {
+    HttpRequest request;
+    HeaderList headers;
+    Sink sink;
+};
+
+PreparedHttp::PreparedHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
+    : handle_(handle),
+      state_(new State{request, MakeHeaders(request.headers), Sink{handle, body, request.limits.maxBody, {}}})
+{
+    // The sink names the copy's progress, which lives as long as the state.
+    state_->sink.progress = &state_->request.progress;
+    SetOptions(handle, state_->request, state_->headers.get(), state_->sink);
+}
+
+PreparedHttp::~PreparedHttp() = default;
+
+HttpOutcome PreparedHttp::Finish(CURLcode error)
+{
+    HttpOutcome outcome;
+    outcome.error = error;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &outcome.status);
+    if (outcome.error == CURLE_OK && outcome.status == 200 && !state_->sink.started)
+        state_->sink.body.Clear(); // an empty 200 answer
+    return outcome;
+}
+
 HttpOutcome PerformHttp(CURL* handle, const HttpRequest& request, HttpBody& body)
 {
-    HeaderList headers = MakeHeaders(request.headers);
-    Sink sink{handle, body, request.limits.maxBody, request.progress};
-    SetOptions(handle, request, headers.get(), sink);
+    PreparedHttp prepared(handle, request, body);
     const bool shared = request.cookies == CookiePolicy::SharedStore;
     if (shared)
         CookieStore::Instance().Lend(handle);
-    HttpOutcome outcome;
-    outcome.error = curl_easy_perform(handle);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
+    const CURLcode error = curl_easy_perform(handle);
+    const HttpOutcome outcome = prepared.Finish(error);
     if (shared)
         CookieStore::Instance().Return(handle);
-    if (outcome.error == CURLE_OK && outcome.status == 200 && !sink.started)
-        body.Clear(); // an empty 200 answer
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,26 @@ struct HttpRequest {
 struct HttpOutcome {
     CURLcode error = CURLE_OK; // a transport failure, before or during the answer
     long status = 0;           // the final status after redirects
+};
+
+// One request set up on its handle, not yet performed: what a driver of
+// many requests at once keeps for each until libcurl has ended it. Only
+// ExplicitHeader requests: the shared cookie store lends itself to one
+// handle at a time.
+class PreparedHttp {
+public:
+    PreparedHttp(CURL* handle, const HttpRequest& request, HttpBody& body);
+    ~PreparedHttp();
+    PreparedHttp(const PreparedHttp&) = delete;
+    PreparedHttp& operator=(const PreparedHttp&) = delete;
+    // After libcurl has ended the transfer with error.
+    HttpOutcome Finish(CURLcode error);
+
+private:
+    struct State;
+    CURL* handle_;
+    // Where libcurl's callbacks point: it stays put while the request runs.
+    std::unique_ptr<State> state_;
 };
 
 // Sends the request on handle. Every option a request sets is set anew

@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kLowestUin = 10001;
 constexpr int kMaxThreads = 2;
 constexpr int kMaxLevel = 999;
+// A minute: far beyond any real service's answer, short of a hung one.
+constexpr int kMaxQzoneDelayMs = 60'000;
 
 // Reads an optional integer member within bounds; false with a reason otherwise.
 bool ReadInt(const Json::Value& obj, const char* key, int64_t low, int64_t high, int64_t* value, std::string* error)
@@ -66,7 +68,8 @@ bool ReadAccount(const Json::Value& v, ConfiguredAccount* out, std::string* erro
         || !ReadInt(v, "gold", 0, std::numeric_limits<int32_t>::max(), &gold, error)
         || !ReadInt(v, "stores", 1, kMaxStores, &stores, error) || !ReadText(v, "uid", &out->seed.uid, error)
         || !ReadText(v, "name", &out->seed.name, error) || !ReadText(v, "secret", &out->secret, error)
-        || !ReadBool(v, "knows_every_tycoon", &out->seed.knowsEveryTycoon, error))
+        || !ReadBool(v, "knows_every_tycoon", &out->seed.knowsEveryTycoon, error)
+        || !ReadText(v, "skey", &out->skey, error))
         return false;
     if (uin == 0 || out->seed.uid.empty()) {
         *error = "every account needs a \"uin\" and a \"uid\"";
@@ -100,6 +103,19 @@ bool ReadAccounts(const Json::Value& list, WorldConfig* c, std::string* error)
     return true;
 }
 
+bool ReadQzone(const Json::Value& v, QzoneSetting* out, std::string* error)
+{
+    if (!v.isObject()) {
+        *error = "\"qzone\" must be an object";
+        return false;
+    }
+    int64_t port = 0, delay = 0;
+    if (!ReadInt(v, "port", 0, 65535, &port, error) || !ReadInt(v, "delay_ms", 0, kMaxQzoneDelayMs, &delay, error))
+        return false;
+    *out = {true, static_cast<uint16_t>(port), static_cast<int>(delay)};
+    return true;
+}
+
 } // namespace
 
 int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* error)
@@ -125,6 +141,8 @@ int ParseWorldConfig(const std::string& text, WorldConfig* out, std::string* err
         c.speed = root["speed"].asDouble();
     }
     if (root.isMember("accounts") && !ReadAccounts(root["accounts"], &c, error))
+        return -1;
+    if (root.isMember("qzone") && !ReadQzone(root["qzone"], &c.qzone, error))
         return -1;
     c.gamePort = static_cast<uint16_t>(port);
     c.threads = static_cast<int>(threads);

@@ -3,6 +3,8 @@
 
 #include "model/CDataConfig.h"
 #include "world/World.h"
+#include "world/web/QzoneServer.h"
+#include "world/web/WebSessions.h"
 
 #include <csignal>
 #include <iostream>
@@ -43,6 +45,21 @@ int main(int argc, char** argv)
     if (w.Start(config) != 0) {
         std::cerr << "vendra-world: cannot listen on port " << config.gamePort << "\n";
         return 1;
+    }
+    // The Qzone services hand out the game's sessions, so they go with the game.
+    WebSessions sessions;
+    QzoneServer qzone(sessions, w);
+    if (config.qzone.on) {
+        for (const world::ConfiguredAccount& a : config.accounts) {
+            if (!a.skey.empty())
+                sessions.AcceptLogin(a.seed.uin, a.skey);
+        }
+        qzone.SetAnswerDelay(config.qzone.delayMs);
+        if (qzone.Start(config.qzone.port) != 0) {
+            std::cerr << "vendra-world: cannot serve the Qzone services on port " << config.qzone.port << "\n";
+            return 1;
+        }
+        std::cout << "qzone on 127.0.0.1:" << qzone.Port() << std::endl;
     }
     std::cout << "game server on 127.0.0.1:" << w.Server().Port() << std::endl;
     std::signal(SIGINT, RequestStop);

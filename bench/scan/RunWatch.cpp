@@ -82,6 +82,8 @@ int WatchRun(const ScanOptions& o, const std::vector<std::unique_ptr<BenchAccoun
         clock.SleepMs(int64_t{o.restartSeconds} * 1000);
         ScanOptions again = o;
         again.gamePort = world.port;
+        again.qzonePort = world.qzonePort;
+        again.qzoneDelayMs = world.qzonePort != 0 ? o.webDelayMs : -1;
         if (StartWorld(again, world.folder, world.process) != world.port) {
             std::cerr << "bench_scan: the world did not start again on port " << world.port << "\n";
             return -1;

@@ -17,6 +17,8 @@ struct WatchedWorld {
     // Where its configuration was written; it starts again from there.
     std::string folder;
     uint16_t port = 0;
+    // Its Qzone services' port; 0 when it serves none.
+    uint16_t qzonePort = 0;
     // The CPU seconds of the world process that was stopped, if one was.
     double stoppedCpu = 0;
 };

@@ -7,7 +7,9 @@
 #include "WindowRun.h"
 
 #include "base/Clock.h"
+#include "base/LogChannel.h"
 #include "history/HistoryWriter.h"
+#include "login/CSessionKeys.h"
 #include "logic/CConnectionGovernor.h"
 #include "model/CDataConfig.h"
 
@@ -16,6 +18,14 @@
 #include <vector>
 
 namespace {
+
+// Where the program would reach Qzone, all pointed at the world's services.
+void PointAtQzone(uint16_t port, Endpoints& endpoints)
+{
+    Endpoint qzone = Endpoint::Web("127.0.0.1");
+    qzone.port = port;
+    endpoints.qzone_frame = endpoints.game_app = endpoints.qzone_g = qzone;
+}
 
 int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched, ScanFigures& f)
 {
@@ -26,10 +36,22 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
     std::unique_ptr<HistoryWriter> history;
     if (o.history)
         history = std::make_unique<HistoryWriter>(HistoryWriterOptions{watched.folder});
-    CConnectionGovernor governor(scheduler);
+    GovernorSettings limits;
+    if (o.keysInFlight > 0)
+        limits.limits.key_fetch.in_flight = o.keysInFlight;
+    CConnectionGovernor governor(scheduler, limits);
     AccountContext context = BenchContext(data, keys, scheduler, watched.port);
     context.rounds = history.get();
     context.governor = o.governed != 0 ? &governor : nullptr;
+    LogChannel keysLog;
+    std::unique_ptr<CSessionKeys> blockingKeys;
+    if (o.httpKeys != 0) {
+        PointAtQzone(watched.qzonePort, context.endpoints);
+        // Without a driver every fetch waits on a thread of the blocking pool.
+        if (o.httpKeys == kBlockingHttpKeys)
+            blockingKeys = std::make_unique<CSessionKeys>(context.endpoints, keysLog);
+        context.keys = blockingKeys.get();
+    }
     StartStages stages;
     context.start_watch = &stages;
     f.governed = o.governed;
@@ -47,8 +69,9 @@ int Measure(const ScanOptions& o, const CDataConfig& data, WatchedWorld& watched
         for (auto& a : accounts)
             a->runner->ToggleScan();
         // Without the governor a connection follows each key fetch at once.
+        // Fetches over HTTP are counted by the governor alone.
         const StartCounters counters{
-            [&keys] { return keys.Fetches(); },
+            [&] { return o.httpKeys != 0 ? governor.GrantedCount(GovernedKind::KeyFetch) : keys.Fetches(); },
             [&] { return o.governed != 0 ? governor.GrantedCount(GovernedKind::GameConnect) : keys.Fetches(); }};
         if (WatchRun(o, accounts, counters, watched, f) != 0)
             return -1;
@@ -81,10 +104,13 @@ int RunScan(const ScanOptions& o, ScanFigures& figures)
         return -1;
     const TempFolder folder;
     ChildProcess world;
-    const uint16_t port = StartWorld(o, folder.Path(), world);
+    ScanOptions served = o;
+    served.qzoneDelayMs = o.httpKeys != 0 ? o.webDelayMs : -1;
+    uint16_t qzonePort = 0;
+    const uint16_t port = StartWorld(served, folder.Path(), world, &qzonePort);
     ScanFigures f;
     f.accounts = o.accounts;
-    WatchedWorld watched{world, folder.Path(), port};
+    WatchedWorld watched{world, folder.Path(), port, qzonePort};
     if (port == 0 || Measure(o, data, watched, f) != 0)
         return -1;
     figures = f;

@@ -6,6 +6,8 @@
 
 #include "BenchWorld.h"
 
+constexpr int kBlockingHttpKeys = 2;
+
 struct ScanOptions : BenchFleet {
     int seconds = 60;
     // The accounts as panels of the main window (offscreen) rather than
@@ -18,6 +20,14 @@ struct ScanOptions : BenchFleet {
     // 1: every session start takes its turn at the governor, as in the
     // program; 0: none does.
     int governed = 1;
+    // 1: the accounts fetch their keys over HTTP from the world's Qzone
+    // services, as the program does, each answer delayed by webDelayMs;
+    // 2: the same, each fetch holding a blocking thread for its requests;
+    // 0: from memory, without the network.
+    int httpKeys = 0;
+    int webDelayMs = 0;
+    // How many key fetches the governor lets run at once; 0: its default.
+    int keysInFlight = 0;
 };
 
 // 0 with the figures, or -1 with a reason on standard error.

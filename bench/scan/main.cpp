@@ -17,9 +17,16 @@
 //
 // Usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 3] [--friends 50] [--rescan 20]
 //                   [--window] [--history] [--restart-world SECONDS] [--governor 1|0]
+//                   [--keys memory|http|http-blocking] [--web-delay MS] [--keys-in-flight N]
 // --restart-world stops the world a quarter into the run for that long and
 // starts it again on the same ports; --governor 0 lets every session start
 // at once instead of taking its turn.
+// --keys http fetches every session's keys over HTTP from the world's
+// Qzone services, as the program does, each answer delayed by --web-delay
+// milliseconds; the default, memory, hands them out without the network;
+// http-blocking fetches over HTTP with each fetch holding a thread of the
+// blocking pool for its two requests. --keys-in-flight sets how many key
+// fetches the governor lets run at once (0: its default).
 // --rescan is the accounts' pause between rounds in minutes; a run several
 // times that long shows whether every account ends a round in every pause.
 // Run it with nothing else competing for the CPU.
@@ -31,6 +38,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,7 +79,22 @@ constexpr NumberOption<ScanOptions> kNumberOptions[] = {
     {"--rescan", &ScanOptions::rescanMinutes, 1, 1440},
     {"--restart-world", &ScanOptions::restartSeconds, 0, 3600},
     {"--governor", &ScanOptions::governed, 0, 1},
+    {"--web-delay", &ScanOptions::webDelayMs, 0, 60'000},
+    {"--keys-in-flight", &ScanOptions::keysInFlight, 0, 10'000},
 };
+
+constexpr const char* kKeySources[] = {"memory", "http", "http-blocking"};
+
+bool ParseKeys(const std::string& text, int& httpKeys)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kKeySources)); ++i) {
+        if (text == kKeySources[i]) {
+            httpKeys = i;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
@@ -84,8 +107,13 @@ bool ParseOptions(int argc, char** argv, Options& o)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
-        if (name == "--accounts" ? !ParseCounts(value, o.counts) : !ParseNumber(kNumberOptions, name, value, o.scan))
+        if (name == "--keys") {
+            if (!ParseKeys(value, o.scan.httpKeys))
+                return false;
+        } else if (name == "--accounts" ? !ParseCounts(value, o.counts)
+                                        : !ParseNumber(kNumberOptions, name, value, o.scan)) {
             return false;
+        }
     }
     return !o.single || o.counts.size() == 1;
 }
@@ -109,6 +137,7 @@ int RunChild(const Options& o, int count, bool history, ScanFigures& f)
         args.emplace_back(option.name);
         args.push_back(std::to_string(o.scan.*option.field));
     }
+    args.insert(args.end(), {"--keys", kKeySources[o.scan.httpKeys]});
     ChildProcess child;
     if (o.scan.window)
         args.push_back("--window");
@@ -129,7 +158,8 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::cerr << "usage: bench_scan [--accounts 1,100,1000] [--seconds 60] [--stores 1-6] [--friends 50] "
-                     "[--rescan 20] [--window] [--history] [--restart-world SECONDS] [--governor 1|0]\n";
+                     "[--rescan 20] [--window] [--history] [--restart-world SECONDS] [--governor 1|0] "
+                     "[--keys memory|http|http-blocking] [--web-delay MS] [--keys-in-flight N]\n";
         return 2;
     }
     o.scan.programFolder = ProgramFolder();

@@ -35,7 +35,7 @@ std::vector<std::unique_ptr<BenchAccount>> MakeAccounts(const BenchFleet& fleet,
     for (int i = 0; i < fleet.accounts; ++i) {
         const uint32_t uin = kFirstBenchUin + i;
         auto a = std::make_unique<BenchAccount>();
-        a->runner = std::make_unique<CAccountRunner>(context, uin, "skey-" + std::to_string(uin),
+        a->runner = std::make_unique<CAccountRunner>(context, uin, BenchSkey(uin),
                                                      BenchSettings(fleet, uin), a->view);
         accounts.push_back(std::move(a));
     }

@@ -18,6 +18,12 @@ namespace {
 constexpr uint32_t kFirstWorldPlayer = 30'000'001;
 constexpr int kWorldStartMs = 20'000;
 constexpr const char* kPortLine = "game server on 127.0.0.1:";
+constexpr const char* kQzoneLine = "qzone on 127.0.0.1:";
+
+uint16_t PortAfter(const std::string& line, const char* prefix)
+{
+    return static_cast<uint16_t>(std::atoi(line.c_str() + std::string(prefix).size()));
+}
 
 GameKeys KeysOf(uint32_t uin)
 {
@@ -56,7 +62,13 @@ int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
         a["secret"] = keys.secret;
         if (fleet.knowsEveryTycoon)
             a["knows_every_tycoon"] = true;
+        if (fleet.qzoneDelayMs >= 0)
+            a["skey"] = BenchSkey(kFirstBenchUin + i);
         accounts.append(a);
+    }
+    if (fleet.qzoneDelayMs >= 0) {
+        root["qzone"]["port"] = fleet.qzonePort;
+        root["qzone"]["delay_ms"] = fleet.qzoneDelayMs;
     }
     for (int i = 0; i < fleet.worldPlayers; ++i)
         accounts.append(WorldAccount(kFirstWorldPlayer + i, "world-" + std::to_string(i), 1 + i % 3, fleet.gold));
@@ -66,6 +78,11 @@ int WriteWorldConfig(const BenchFleet& fleet, const std::string& path)
 }
 
 } // namespace
+
+std::string BenchSkey(uint32_t uin)
+{
+    return "skey-" + std::to_string(uin);
+}
 
 KnownKeys::KnownKeys(int accounts)
 {
@@ -106,7 +123,7 @@ int PrepareBench(const BenchFleet& fleet, CDataConfig& data)
     return -1;
 }
 
-uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world)
+uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world, uint16_t* qzonePort)
 {
     const std::string config = folder + "/world.json";
     if (folder.empty() || WriteWorldConfig(fleet, config) != 0) {
@@ -119,8 +136,10 @@ uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildPro
     }
     std::string line;
     while (world.ReadLine(line, kWorldStartMs)) {
+        if (line.rfind(kQzoneLine, 0) == 0 && qzonePort != nullptr)
+            *qzonePort = PortAfter(line, kQzoneLine);
         if (line.rfind(kPortLine, 0) == 0)
-            return static_cast<uint16_t>(std::atoi(line.c_str() + std::string(kPortLine).size()));
+            return PortAfter(line, kPortLine);
     }
     std::cerr << program_invocation_short_name << ": vendra-world did not say its port\n";
     return 0;

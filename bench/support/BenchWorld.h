@@ -37,9 +37,19 @@ struct BenchFleet {
     std::string programFolder;
     // The world's game server port; 0: any free one.
     uint16_t gamePort = 0;
+    // At 0 or more the world also serves the Qzone services, each answer
+    // delayed by that many milliseconds, and takes every account's login
+    // key; -1: it serves the game alone.
+    int qzoneDelayMs = -1;
+    // Their port; 0: any free one.
+    uint16_t qzonePort = 0;
 };
 
 constexpr uint32_t kFirstBenchUin = 20'000'001;
+
+// The login key the account plays with, and that the world's Qzone
+// services take from it.
+std::string BenchSkey(uint32_t uin);
 
 // Hands every account its known session values, as the game page would.
 class KnownKeys final : public ILoginInfoSource {
@@ -75,5 +85,7 @@ private:
 int PrepareBench(const BenchFleet& fleet, CDataConfig& data);
 
 // Writes the world's configuration into folder and starts vendra-world on
-// it. The port of its game server, or 0 with a reason on standard error.
-uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world);
+// it. The port of its game server, or 0 with a reason on standard error;
+// with its Qzone services their port goes to *qzonePort.
+uint16_t StartWorld(const BenchFleet& fleet, const std::string& folder, ChildProcess& world,
+                    uint16_t* qzonePort = nullptr);

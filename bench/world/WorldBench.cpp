@@ -90,7 +90,7 @@ void BM_SessionsAtOnce(benchmark::State& state)
     config.threads = 2;
     for (int i = 0; i < accounts; ++i) {
         const std::string id = std::to_string(100000 + i);
-        config.accounts.push_back({{static_cast<uint32_t>(100000 + i), "u" + id, "n" + id, 10, 1'000'000, 1}, "s" + id});
+        config.accounts.push_back({{static_cast<uint32_t>(100000 + i), "u" + id, "n" + id, 10, 1'000'000, 1}, "s" + id, ""});
     }
     if (w.Start(config) != 0) {
         state.SkipWithError("cannot start the world");

@@ -94,6 +94,30 @@ int FakeLoginSource::FetchKeys(uint32_t, const std::string& skey, GameKeys& keys
     return 0;
 }
 
+FakeLoginSource::~FakeLoginSource()
+{
+    for (std::thread& answer : answers_)
+        answer.join();
+}
+
+bool FakeLoginSource::FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done)
+{
+    if (!answerLater)
+        return false;
+    std::lock_guard lock(mutex_);
+    answers_.emplace_back([this, uin, skey, done = std::move(done)] {
+        GameKeys keys;
+        int fetched = -1;
+        try {
+            fetched = FetchKeys(uin, skey, keys);
+        } catch (const std::exception&) {
+            // A source that answers later has no thrower to tell: a failure.
+        }
+        done(fetched, keys);
+    });
+    return true;
+}
+
 int FakeLoginSource::KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel)
 {
     ++keepAlives;

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // Time moves only when the scheduler waits with nothing running, and never
 // past the horizon the test set (at first: the start): there it waits, so
@@ -45,7 +47,12 @@ private:
 
 class FakeLoginSource final : public ILoginInfoSource {
 public:
+    ~FakeLoginSource() override;
     int FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys) override;
+    // With answerLater each fetch runs on a thread of its own and answers
+    // through done, as a source with an HTTP driver does; else it declines.
+    bool FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done) override;
+    std::atomic<bool> answerLater{false};
     // With hangKeepAlive it answers only once cancelled, like a web peer
     // that never does.
     int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel) override;
@@ -71,6 +78,7 @@ private:
     bool closed_ = false;
     bool blocked_ = false;
     std::string last_skey_;
+    std::vector<std::thread> answers_;
 };
 
 // One account runner, made at its first start with the settings the test

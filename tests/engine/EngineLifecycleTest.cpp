@@ -35,8 +35,10 @@ uint16_t ClosedPort()
 }
 
 // The scan thread stays inside the key request until the test opens it.
-void StartIntoABlockedKeyFetch(EngineRig& rig)
+// answerLater: the fetch is out on a driver rather than holding a thread.
+void StartIntoABlockedKeyFetch(EngineRig& rig, bool answerLater = false)
 {
+    rig.login.answerLater = answerLater;
     rig.login.Close();
     rig.Start();
     ASSERT_TRUE(rig.login.WaitBlocked());
@@ -215,42 +217,51 @@ TEST(EngineLifecycle, PauseKeepsHeartbeatsAndQueuesPacketsUntilResume)
     }
 }
 
+// The key fetch holding a blocking thread, or out on a driver that answers later.
+constexpr bool kFetchWays[] = {false, true};
+
 TEST(EngineLifecycle, StopDuringKeyFetchEndsAtTheNextStepWithoutConnecting)
 {
-    ScriptedGamePeer peer;
-    EngineRig rig(peer.Port());
-    StartIntoABlockedKeyFetch(rig);
-    // Asked to stop while the request is still running: a start meanwhile
-    // starts no second scan thread.
-    rig.runner->RequestStop();
-    rig.runner->ToggleScan();
-    EXPECT_TRUE(rig.runner->ScanRunning());
-    rig.login.Open();
-    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
-    EXPECT_EQ(HandshakeCount(peer), 0u);
-    EXPECT_EQ(rig.login.fetches.load(), 1);
-    EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
-    EXPECT_EQ(rig.panel.Caption(), "开始扫描");
-    rig.runner->ToggleScan();
-    ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    for (const bool later : kFetchWays) {
+        SCOPED_TRACE(later ? "answered later" : "blocking");
+        ScriptedGamePeer peer;
+        EngineRig rig(peer.Port());
+        StartIntoABlockedKeyFetch(rig, later);
+        // Asked to stop while the request is still running: a start meanwhile
+        // starts no second scan thread.
+        rig.runner->RequestStop();
+        rig.runner->ToggleScan();
+        EXPECT_TRUE(rig.runner->ScanRunning());
+        rig.login.Open();
+        ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+        EXPECT_EQ(HandshakeCount(peer), 0u);
+        EXPECT_EQ(rig.login.fetches.load(), 1);
+        EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
+        EXPECT_EQ(rig.panel.Caption(), "开始扫描");
+        rig.runner->ToggleScan();
+        ASSERT_TRUE(peer.WaitUntil([](const ScriptedGamePeer& p) { return p.Handshakes().size() == 1; }));
+    }
 }
 
 TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
 {
-    ScriptedGamePeer peer;
-    EngineRig rig(peer.Port());
-    StartIntoABlockedKeyFetch(rig);
-    // The window side goes away while the request is still running; the
-    // request ends a little later. The scan thread must not outlive the
-    // engine it works on (the sanitizer builds would catch it).
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig.login.Open();
-    });
-    rig.runner.reset();
-    late.join();
-    EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
-    EXPECT_EQ(HandshakeCount(peer), 0u);
+    for (const bool later : kFetchWays) {
+        SCOPED_TRACE(later ? "answered later" : "blocking");
+        ScriptedGamePeer peer;
+        EngineRig rig(peer.Port());
+        StartIntoABlockedKeyFetch(rig, later);
+        // The window side goes away while the request is still running; the
+        // request ends a little later. The scan must not outlive the engine
+        // it works on (the sanitizer builds would catch it).
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            rig.login.Open();
+        });
+        rig.runner.reset();
+        late.join();
+        EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
+        EXPECT_EQ(HandshakeCount(peer), 0u);
+    }
 }
 
 TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)

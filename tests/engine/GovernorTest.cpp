@@ -155,6 +155,17 @@ TEST(ConnectionGovernor, GrantsAtItsRateAndNoMoreInFlightThanItsBound)
         rig.Pass(100);
         EXPECT_EQ(rig.crowd.GrantCount(), 5u);
     }
+    {
+        SCOPED_TRACE("in hand after a quiet spell, many allowed in flight");
+        GovernorRig rig(Limits(1'000, 64));
+        rig.Pass(5'000);
+        for (uint32_t a = 1; a <= 40; ++a)
+            rig.crowd.Ask(a);
+        rig.Pass(10, 1);
+        // Eight at once, then one a millisecond.
+        EXPECT_GE(rig.crowd.GrantCount(), 17u);
+        EXPECT_LE(rig.crowd.GrantCount(), 19u);
+    }
 }
 
 TEST(ConnectionGovernor, AnAccountThatKeepsFailingGoesBehindTheOthers)

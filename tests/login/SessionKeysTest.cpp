@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/LogChannel.h"
 #include "login/CSessionKeys.h"
 #include "login/SessionKeyAnswers.h"
+#include "net/HttpMulti.h"
 
 namespace {
 
@@ -68,17 +70,41 @@ protected:
 
 NginxServer* SessionKeysTest::server_ = nullptr;
 
+// The fetch on the calling thread, or on the driver without holding it:
+// the same requests, results and lines either way.
+int FetchBothWays(CSessionKeys& keys, bool onDriver, const char* skey, GameKeys& out)
+{
+    if (!onDriver)
+        return keys.FetchKeys(12345, skey, out);
+    std::promise<int> result;
+    EXPECT_TRUE(keys.FetchKeysThen(12345, skey, [&](int r, const GameKeys& fetched) {
+        out = fetched;
+        result.set_value(r);
+    }));
+    return result.get_future().get();
+}
+
 TEST_F(SessionKeysTest, FetchKeysGivesAllFiveValues)
 {
+    for (const bool onDriver : {false, true}) {
+        SCOPED_TRACE(onDriver ? "on the driver" : "blocking");
+        HttpMulti driver;
+        CSessionKeys keys(LoopbackEndpoints(), log_, &driver);
+        GameKeys out;
+        ASSERT_EQ(FetchBothWays(keys, onDriver, "abc", out), 0);
+        EXPECT_EQ(out.openid, "OID");
+        EXPECT_EQ(out.openkey, "OKEY");
+        EXPECT_EQ(out.pfkey, "PF");
+        EXPECT_EQ(out.uid, "77");
+        EXPECT_EQ(out.secret, "S1");
+        EXPECT_TRUE(panel_.Lines().empty());
+    }
+}
+
+TEST_F(SessionKeysTest, WithoutADriverTheFetchOnlyBlocks)
+{
     CSessionKeys keys(LoopbackEndpoints(), log_);
-    GameKeys out;
-    ASSERT_EQ(keys.FetchKeys(12345, "abc", out), 0);
-    EXPECT_EQ(out.openid, "OID");
-    EXPECT_EQ(out.openkey, "OKEY");
-    EXPECT_EQ(out.pfkey, "PF");
-    EXPECT_EQ(out.uid, "77");
-    EXPECT_EQ(out.secret, "S1");
-    EXPECT_TRUE(panel_.Lines().empty());
+    EXPECT_FALSE(keys.FetchKeysThen(12345, "abc", [](int, const GameKeys&) { ADD_FAILURE() << "called"; }));
 }
 
 TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
@@ -96,13 +122,17 @@ TEST_F(SessionKeysTest, AppFrameFailuresGiveTheirResultsAndLines)
         {"broken", kKeyJsonBroken, {"解析数据失败"}},
         {"unknown", 404, {"网络超时，服务器未返回数据！"}},
     };
-    for (const Case& c : cases) {
-        RecordingPanel panel;
-        LogChannel log(&panel);
-        CSessionKeys keys(LoopbackEndpoints(), log);
-        GameKeys out;
-        EXPECT_EQ(keys.FetchKeys(12345, c.skey, out), c.result) << c.skey;
-        EXPECT_EQ(panel.Lines(), c.lines) << c.skey;
+    HttpMulti driver;
+    for (const bool onDriver : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.skey) + (onDriver ? " on the driver" : " blocking"));
+            RecordingPanel panel;
+            LogChannel log(&panel);
+            CSessionKeys keys(LoopbackEndpoints(), log, &driver);
+            GameKeys out;
+            EXPECT_EQ(FetchBothWays(keys, onDriver, c.skey, out), c.result);
+            EXPECT_EQ(panel.Lines(), c.lines);
+        }
     }
 }
 

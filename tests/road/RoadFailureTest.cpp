@@ -5,6 +5,7 @@
 #include "RoadFixture.h"
 
 #include "login/CSessionKeys.h"
+#include "net/HttpMulti.h"
 #include "login/LoginHash.h"
 #include "world/web/QzoneServer.h"
 
@@ -146,6 +147,8 @@ private:
 class TrickleRoadTest : public RoadFixture {
 protected:
     LogChannel keysLog;
+    // The program's way: the key requests run on a driver, no thread held.
+    HttpMulti driver;
     std::unique_ptr<CSessionKeys> keys; // outlives the players, which TearDown ends
     std::unique_ptr<RunnerLog> runnerLog;
 };
@@ -155,7 +158,7 @@ TEST_F(TrickleRoadTest, AKeyRequestThatTricklesEndsAtItsBoundAndTheReconnectionR
     constexpr uint32_t kUin = 20260001;
     CWebLogin login(endpoints, config);
     ASSERT_EQ(LogIn(login, kUin, "demo0001").result, 0);
-    keys = std::make_unique<CSessionKeys>(endpoints, keysLog);
+    keys = std::make_unique<CSessionKeys>(endpoints, keysLog, &driver);
     const HttpLimits bound{2, 30, 3, 64 * 1024};
     keys->SetLimits(bound, bound);
     workDir = dir.File("");

@@ -104,6 +104,22 @@ TEST(ConfigTest, AnAccountLongInTheGameKnowsEveryTycoonFromTheStart)
         << "a new player knows the first of each house";
 }
 
+TEST(ConfigTest, QzoneServicesAndLoginKeysAreReadOnlyWhenAsked)
+{
+    WorldConfig config;
+    std::string error;
+    ASSERT_EQ(ParseWorldConfig(R"({ "qzone": { "port": 8123, "delay_ms": 50 },
+        "accounts": [ { "uin": 10001, "uid": "u1", "skey": "@key" } ] })", &config, &error), 0) << error;
+    EXPECT_TRUE(config.qzone.on);
+    EXPECT_EQ(config.qzone.port, 8123);
+    EXPECT_EQ(config.qzone.delayMs, 50);
+    EXPECT_EQ(config.accounts.at(0).skey, "@key");
+    ASSERT_EQ(ParseWorldConfig(R"({ "accounts": [ { "uin": 10001, "uid": "u1" } ] })", &config, &error), 0);
+    EXPECT_FALSE(config.qzone.on);
+    EXPECT_EQ(config.qzone.delayMs, 0);
+    EXPECT_TRUE(config.accounts.at(0).skey.empty());
+}
+
 TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
 {
     const char* bad[] = {
@@ -115,6 +131,11 @@ TEST(ConfigTest, BadConfigurationsAreRefusedWithAReason)
         R"({ "speed": 0 })",
         R"({ "speed": "fast" })",
         R"({ "friends_per_account": -1 })",
+        R"({ "qzone": true })",
+        R"({ "qzone": { "delay_ms": -1 } })",
+        R"({ "qzone": { "delay_ms": 60001 } })",
+        R"({ "qzone": { "port": 65536 } })",
+        R"({ "accounts": [ { "uin": 10001, "uid": "u", "skey": 5 } ] })",
         R"({ "accounts": {} })",
         R"({ "accounts": [ { "uin": 10000, "uid": "u" } ] })",
         R"({ "accounts": [ { "uin": 10001 } ] })",
@@ -141,7 +162,7 @@ TEST(ConfigTest, IssuedSessionsReplaceTheOldSecret)
     ManualClock clock;
     World w(WorldCatalog(), clock);
     WorldConfig config;
-    config.accounts.push_back({{10001, "u1", "甲", 10, 1000, 1}, "old"});
+    config.accounts.push_back({{10001, "u1", "甲", 10, 1000, 1}, "old", ""});
     ASSERT_EQ(w.Start(config), 0);
     std::string uid, secret;
     EXPECT_NE(w.IssueGameSession(10009, uid, secret), 0) << "no such account";

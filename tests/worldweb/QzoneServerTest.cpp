@@ -1,5 +1,7 @@
 #include "WebWorldFixture.h"
 
+#include <chrono>
+
 
 namespace {
 
@@ -128,6 +130,29 @@ TEST_F(QzoneTest, GamePageCarriesTheIssuedSessionInItsFlashvars)
     EXPECT_EQ(sessions.Violations(0), 2);
     // The page does not take what the frame takes: no extra query names.
     EXPECT_TRUE(FlashVars(GamePage(openid, openkey, pfkey + "&g_tk=1").body).empty());
+    // A new login ends the keys of the old one.
+    const Json::Value fresh = FrameJson(AppFrame(AccountCookies(kPlain, skey), world::GtkOf(skey)))["data"];
+    LogIn(kPlain, "demo0001");
+    EXPECT_TRUE(
+        FlashVars(GamePage(openid, fresh["openkey"].asString(), fresh["pfkey"].asString()).body).empty());
+}
+
+// A world started with its accounts already logged in: the frame takes the
+// key it was given as a login's, and answers no sooner than its delay.
+TEST_F(QzoneTest, AnAcceptedLoginKeyOpensTheFrameAfterTheAnswerDelay)
+{
+    constexpr int kDelayMs = 300;
+    QzoneServer slow(sessions, issuer);
+    slow.SetAnswerDelay(kDelayMs);
+    ASSERT_EQ(slow.Start(), 0);
+    sessions.AcceptLogin(kPlain, "@given001");
+    const auto asked = std::chrono::steady_clock::now();
+    const Fetched f = engine.Get(Base(slow.Port()) + "/cgi-bin/qzapps/appframe.cgi?appid=21641&qz_ver=6&pf=qzone&g_tk=" +
+                                     std::to_string(world::GtkOf("@given001")) + "&r=0.815",
+                                 AccountCookies(kPlain, "@given001"));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(kDelayMs));
+    EXPECT_EQ(FrameJson(f)["ret"].asInt(), 0) << f.body;
+    EXPECT_EQ(FrameJson(AppFrame(AccountCookies(kPlain, "@given002"), world::GtkOf("@given002")))["ret"].asInt(), -3);
 }
 
 TEST_F(QzoneTest, GameWindowOpensThePageForQzoneAndPengyou)

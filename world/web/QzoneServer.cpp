@@ -113,9 +113,23 @@ QzoneServer::QzoneServer(WebSessions& sessions, ISessionIssuer& issuer) : sessio
                        [this](const httplib::Request& req, httplib::Response& res) { KeepAlive(req, res); });
 }
 
-int QzoneServer::Start()
+int QzoneServer::Start(int port)
 {
-    return http_.Start();
+    return http_.Start(port);
+}
+
+void QzoneServer::SetAnswerDelay(int ms)
+{
+    if (ms <= 0)
+        return;
+    // A delayed answer holds its thread: a thread per millisecond keeps a
+    // thousand requests a second in flight, beyond what the accounts'
+    // governor lets out.
+    http_.AddThreads(ms);
+    http_.Routes().set_pre_routing_handler([ms](const httplib::Request&, httplib::Response&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 uint32_t QzoneServer::Authenticate(const httplib::Request& req, const char* service)

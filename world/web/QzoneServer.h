@@ -35,7 +35,11 @@ class QzoneServer {
 public:
     QzoneServer(WebSessions& sessions, ISessionIssuer& issuer);
 
-    int Start();
+    // On port, or on a free one for 0.
+    int Start(int port = 0);
+    // Every answer waits this long first, as a distant service's would;
+    // before Start.
+    void SetAnswerDelay(int ms);
     int Port() const { return http_.Port(); }
     void SetFaults(uint32_t uin, const QzoneFaults& faults) { faults_.Set(uin, faults); }
 

@@ -71,9 +71,23 @@ std::string WebSessions::LogIn(uint32_t uin)
     Entry& e = entries_[uin];
     e.skey = "@" + TokenLocked(9, kAlnum);
     // Application keys of an earlier login die with it.
+    DropAppKeysLocked(e);
+    return e.skey;
+}
+
+void WebSessions::AcceptLogin(uint32_t uin, const std::string& skey)
+{
+    std::lock_guard lock(mutex_);
+    Entry& e = entries_[uin];
+    e.skey = skey;
+    DropAppKeysLocked(e);
+}
+
+void WebSessions::DropAppKeysLocked(Entry& e)
+{
+    uinOfOpenkey_.erase(e.keys.openkey);
     e.keys.openkey.clear();
     e.keys.pfkey.clear();
-    return e.skey;
 }
 
 void WebSessions::ExpireLogin(uint32_t uin)
@@ -81,8 +95,7 @@ void WebSessions::ExpireLogin(uint32_t uin)
     std::lock_guard lock(mutex_);
     Entry& e = entries_[uin];
     e.skey.clear();
-    e.keys.openkey.clear();
-    e.keys.pfkey.clear();
+    DropAppKeysLocked(e);
 }
 
 bool WebSessions::HasLoginKey(uint32_t uin, std::string_view skey) const
@@ -104,20 +117,21 @@ AppKeys WebSessions::IssueAppKeys(uint32_t uin)
     // change with every frame request.
     if (e.keys.openid.empty())
         e.keys.openid = TokenLocked(32, kHexDigits);
+    DropAppKeysLocked(e);
     e.keys.openkey = TokenLocked(32, kHexDigits);
     e.keys.pfkey = TokenLocked(32, kHexDigits);
+    uinOfOpenkey_[e.keys.openkey] = uin;
     return e.keys;
 }
 
 uint32_t WebSessions::FindAppKeys(const AppKeys& keys) const
 {
     std::lock_guard lock(mutex_);
-    for (const auto& [uin, e] : entries_) {
-        if (!e.keys.openkey.empty() && e.keys.openid == keys.openid && e.keys.openkey == keys.openkey &&
-            e.keys.pfkey == keys.pfkey)
-            return uin;
-    }
-    return 0;
+    const auto found = uinOfOpenkey_.find(keys.openkey);
+    if (keys.openkey.empty() || found == uinOfOpenkey_.end())
+        return 0;
+    const AppKeys& issued = entries_.at(found->second).keys;
+    return issued.openid == keys.openid && issued.pfkey == keys.pfkey ? found->second : 0;
 }
 
 void WebSessions::CountKeepAlive(uint32_t uin)

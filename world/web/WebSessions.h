@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct AppKeys {
     std::string openid;
@@ -39,6 +40,8 @@ public:
 
     // A successful login: a new login key replaces any earlier one.
     std::string LogIn(uint32_t uin);
+    // A login made before the world started: its key is taken as LogIn's.
+    void AcceptLogin(uint32_t uin, const std::string& skey);
     // The login ages out (a test's switch): its key, and the application
     // keys issued for it, are no longer taken.
     void ExpireLogin(uint32_t uin);
@@ -75,11 +78,15 @@ private:
     };
 
     std::string TokenLocked(size_t length, std::string_view alphabet);
+    void DropAppKeysLocked(Entry& e);
     // One field of the number's entry; empty or 0 for an unknown number.
     template <typename T>
     T Field(uint32_t uin, T Entry::*member) const;
 
     mutable std::mutex mutex_;
     std::map<uint32_t, Entry> entries_;
+    // Every page request names its keys; a large world must not walk all
+    // accounts for each. Holds only live (non-empty) openkeys.
+    std::unordered_map<std::string, uint32_t> uinOfOpenkey_;
     std::mt19937 random_;
 };
