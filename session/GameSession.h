@@ -171,6 +171,8 @@ private:
     void StepSwitchStore();
     void StepVisitFriend();
     void StepRoundEnd();
+    // The steady second from which an ended round's pause is over.
+    int64_t NextRoundSecond() const;
 
     int ForwardRequest(int command, const uint8_t* body, int length);
 

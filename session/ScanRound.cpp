@@ -85,7 +85,7 @@ int64_t GameSession::IdleUntilMs() const
     // round, and a welcome before its end's requests go out. An answer on
     // its way is not worth a sleep.
     if (step == kStepRoundEnd && round_finished_) {
-        untilSeconds = round_end_time_ + static_cast<int64_t>(Settings().rescan_interval) * 60 + 1;
+        untilSeconds = NextRoundSecond();
     } else if (step == kStepAwaitWelcomeEnd &&
                std::any_of(events.begin(), events.end(),
                            [](const TimedEvent& e) { return e.type == TimedEvent::kEndGroupBuying; })) {
@@ -176,7 +176,7 @@ void GameSession::StepRoundEnd()
         Report(RoundEnded{Settings().rescan_interval});
         round_finished_ = true;
         round_end_time_ = now;
-    } else if (now - round_end_time_ > static_cast<int64_t>(Settings().rescan_interval) * 60) {
+    } else if (now >= NextRoundSecond()) {
         RequestReload();
         Log().Write("开始扫描…");
     }
@@ -184,6 +184,11 @@ void GameSession::StepRoundEnd()
         rescan_requested_ = false;
         RequestReload();
     }
+}
+
+int64_t GameSession::NextRoundSecond() const
+{
+    return round_end_time_ + static_cast<int64_t>(Settings().rescan_interval) * 60 + 1;
 }
 
 void GameSession::CheckWaitTimeout()
