@@ -46,6 +46,7 @@ public:
     bool Idle() override
     {
         std::lock_guard lock(scheduler_.mutex_);
+        scheduler_.leader_watches_idle_ = true;
         // Woken counts as busy: the time must not jump past the new work.
         return scheduler_.running_ == 0 && scheduler_.blocking_ == 0 && !WokenLocked();
     }
@@ -188,6 +189,7 @@ void TaskScheduler::Lead(std::unique_lock<std::mutex>& lock)
     clock_.WaitUntil(deadline, wait);
     lock.lock();
     have_leader_ = false;
+    leader_watches_idle_ = false;
     leader_deadline_ = IClock::kNever;
 }
 
@@ -219,8 +221,9 @@ void TaskScheduler::Settle(Strand& strand)
         strand.due_ != IClock::kNever)
         Enqueue(strand);
     settled_.notify_all();
-    // A test clock's leader waits for this before it moves time on.
-    if (running_ == 0 && blocking_ == 0)
+    // A test clock's leader waits for this before it moves time on. A real
+    // clock's leader never asks, and waking it would only cost a switch.
+    if (leader_watches_idle_ && running_ == 0 && blocking_ == 0)
         leader_wake_.notify_all();
 }
 

@@ -104,6 +104,8 @@ private:
     DueQueue queue_;
     bool stopping_ = false;
     bool have_leader_ = false;
+    // The leader's clock moves on when the pool is idle: it asked whether it is.
+    bool leader_watches_idle_ = false;
     int64_t leader_deadline_ = IClock::kNever;
     uint64_t wake_count_ = 0;
     uint64_t late_runs_ = 0;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +57,7 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
         return false;
     }
     peer_ = address;
+    unsent_.clear();
     socket_ = fd;
     return true;
 }
@@ -76,13 +76,37 @@ int CSocketComm::Send(const uint8_t* data, int count)
     const int fd = socket_.load();
     if (fd < 0 || data == nullptr)
         return 0;
-    pollfd writable{fd, POLLOUT, 0};
-    const int ready = ::poll(&writable, 1, 0);
-    if (ready <= 0)
-        return ready;
+    // What an earlier send left goes first; while it cannot, nothing new goes.
+    const int earlier = SendUnsent(fd);
+    if (earlier <= 0)
+        return earlier;
+    const ssize_t sent = SendNow(fd, data, static_cast<size_t>(count));
+    if (sent <= 0)
+        return static_cast<int>(sent);
+    // Room for part of it only: the rest goes before anything else, so that
+    // the peer never sees half a packet.
+    unsent_.assign(data + sent, data + count);
+    return count;
+}
+
+ssize_t CSocketComm::SendNow(int fd, const uint8_t* data, size_t count)
+{
     // MSG_NOSIGNAL: a peer that went away must give an error, not SIGPIPE.
-    const ssize_t sent = ::send(fd, data, static_cast<size_t>(count), MSG_NOSIGNAL);
-    return sent < 0 ? -1 : static_cast<int>(sent);
+    const ssize_t sent = ::send(fd, data, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+    return sent;
+}
+
+int CSocketComm::SendUnsent(int fd)
+{
+    if (unsent_.empty())
+        return 1;
+    const ssize_t sent = SendNow(fd, unsent_.data(), unsent_.size());
+    if (sent <= 0)
+        return static_cast<int>(sent);
+    unsent_.erase(unsent_.begin(), unsent_.begin() + sent);
+    return unsent_.empty() ? 1 : 0;
 }
 
 bool CSocketComm::OnReadable(uint8_t* scratch, size_t capacity)

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 class CSocketComm : private ReadLoop::Reader {
 public:
@@ -37,8 +39,10 @@ public:
     // Clears the closing flag and hands the open socket to the read loop
     // unless it has it already. 0, or -1 when the loop cannot watch it.
     int StartReceiver();
-    // Never waits for writability: one send call when the socket is writable
-    // now. Returns the bytes accepted, 0 when closed or not writable, -1 on error.
+    // Never waits: a full send buffer takes nothing. Of data that finds room
+    // for part of it, the rest is kept and goes first at the next call.
+    // Returns the bytes accepted, 0 when closed or the buffer is full, -1 on
+    // error.
     int Send(const uint8_t* data, int count);
     // Takes the socket from the read loop (no lost-connection report
     // follows) and closes it.
@@ -62,12 +66,18 @@ private:
     // One read of what arrived, as many bytes as there are: one system call
     // serves many small packets.
     bool OnReadable(uint8_t* scratch, size_t capacity) override;
+    // One send that never waits: the bytes sent, 0 when none fit, -1 on error.
+    static ssize_t SendNow(int fd, const uint8_t* data, size_t count);
+    // 1 when nothing is left unsent (any more), 0 while some is, -1 on error.
+    int SendUnsent(int fd);
 
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
     ReadLoop& loop_;
     uint64_t watch_ = 0; // the read loop's id, 0 while not watched
     std::string peer_;
+    // The tail of a packet that the send buffer had no room for.
+    std::vector<uint8_t> unsent_;
     int lastError_ = 0;
     int deadPeerMs_ = kDeadPeerMs;
 };

@@ -260,6 +260,35 @@ TEST_F(GameConnection, HandshakeAndRequestsReachThePeerAsTheirBytes)
     EXPECT_EQ(peer.Read(18), (Bytes{0x00, 0x06, 0x04, 0x20, 0, 0, 0, 0, 0x00, 0x08, 0x04, 0x1B, 0, 0, 0, 0, 0x08, 0x01}));
 }
 
+TEST_F(GameConnection, AFullSendBufferTakesNothingAndThePeerNeverSeesHalfAPacket)
+{
+    // The peer reads nothing until the buffers are full: every send then
+    // took its packet whole or not at all.
+    const Bytes packet = Packet(1051, Bytes(4093, 0x11));
+    size_t taken = 0;
+    for (int tries = 0; tries < 100000; ++tries) {
+        const int sent = sock.Send(packet.data(), int(packet.size()));
+        ASSERT_TRUE(sent == 0 || sent == int(packet.size())) << sent;
+        if (sent == 0)
+            break;
+        ++taken;
+    }
+    ASSERT_GT(taken, 0u);
+    EXPECT_EQ(sock.Send(packet.data(), int(packet.size())), 0) << "still full";
+    // Once the peer reads, one more packet goes, after whatever was left.
+    // Closing may cut the last one short; none before it has a hole.
+    Bytes received;
+    std::thread reader([&] { received = peer.Read((taken + 2) * packet.size()); });
+    ASSERT_TRUE(WaitFor([&] { return sock.Send(packet.data(), int(packet.size())) > 0; }));
+    sock.Close();
+    reader.join();
+    Bytes expected;
+    for (size_t i = 0; i <= taken; ++i)
+        expected.insert(expected.end(), packet.begin(), packet.end());
+    ASSERT_GT(received.size(), taken * packet.size());
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), expected.begin()));
+}
+
 TEST(GameConnectionSetup, ConnectFailsWhenRefusedOrAlreadyOpen)
 {
     uint16_t closedPort;
