@@ -19,7 +19,8 @@ struct GameKeys {
 // thread and may block for as long as a web request takes, unless
 // FetchKeysThen does the work without a thread held; KeepAlive runs on a
 // thread of its own so that it never holds the heartbeat back, possibly
-// while the next session's FetchKeys runs, and ends soon once cancel is set.
+// while the next session's FetchKeys runs, and ends soon once cancel is set,
+// unless KeepAliveThen holds no thread for it.
 // FetchKeys's result when the services refuse the login key itself: the
 // login is no longer valid and no retry can mend it, only a new login.
 constexpr int kLoginKeyExpired = -2005;
@@ -44,4 +45,18 @@ public:
     }
     // The result is informative only; the engine ignores it.
     virtual int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) = 0;
+    // The same without holding the calling thread: done gets KeepAlive's
+    // result once, on another thread, and must not throw.
+    // cancel must outlive that call. False, and done is never called, when
+    // this source can only keep alive by blocking.
+    using KeepAliveDone = std::function<void(int result)>;
+    virtual bool KeepAliveThen(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel,
+                               KeepAliveDone done)
+    {
+        (void)uin;
+        (void)skey;
+        (void)cancel;
+        (void)done;
+        return false;
+    }
 };

@@ -488,14 +488,24 @@ void CVendraEngine::StartKeepAlive()
     if (keep_alive_running_.exchange(true))
         return;
     keep_alive_cancel_ = false;
+    // On a driver no thread waits for the answer. Its end is told beside
+    // the strand, which waits for it: the engine cannot go meanwhile.
+    if (context_.login->KeepAliveThen(uin, skey, keep_alive_cancel_,
+                                      [this](int) { strand_.Beside([this] { EndKeepAlive(); }); }))
+        return;
     strand_.Beside([this] {
         try {
             context_.login->KeepAlive(uin, skey, keep_alive_cancel_);
         } catch (...) {
             // A keep-alive that failed only leaves the web session to age.
         }
-        keep_alive_running_ = false;
-        if (ending_)
-            strand_.RunNow();
+        EndKeepAlive();
     });
+}
+
+void CVendraEngine::EndKeepAlive()
+{
+    keep_alive_running_ = false;
+    if (ending_)
+        strand_.RunNow();
 }

@@ -189,6 +189,8 @@ private:
     // The Qzone keep-alive runs beside the scan: a slow web peer must not
     // hold the heartbeat back.
     void StartKeepAlive();
+    // Beside the strand, once the keep-alive has returned.
+    void EndKeepAlive();
     void DrainPackets();
     void CloseSocket();
     void MarkRunning();

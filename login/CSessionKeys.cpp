@@ -112,16 +112,21 @@ int CSessionKeys::RequestGameKeys(GameKeys& keys)
     return ReadGamePage(client.Get(GamePageObject(keys)), client, keys);
 }
 
-int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel)
+std::string CSessionKeys::PrepareKeepAlive(CCookieHttpClient& client, const std::string& skey, uint32_t uin,
+                                           const std::atomic<bool>* cancel)
 {
-    CCookieHttpClient client;
     PrepareClient(client, qzone_g_, answer_limits_);
     client.SetCancel(cancel);
     AddAccountCookies(client, uin, skey);
     const std::string number = std::to_string(uin);
-    return client.Get("/fcg-bin/cgi_emotion_list.fcg?uin=" + number + "&loginUin=" + number +
-                      "&he=0." + std::to_string(Random()) +
-                      "&g_tk=" + std::to_string(ComputeGtk(skey)));
+    return "/fcg-bin/cgi_emotion_list.fcg?uin=" + number + "&loginUin=" + number + "&he=0." +
+           std::to_string(Random()) + "&g_tk=" + std::to_string(ComputeGtk(skey));
+}
+
+int CSessionKeys::QzoneKeepAlive(const std::string& skey, uint32_t uin, const std::atomic<bool>* cancel)
+{
+    CCookieHttpClient client;
+    return client.Get(PrepareKeepAlive(client, skey, uin, cancel));
 }
 
 int CSessionKeys::FetchKeys(uint32_t uin, const std::string& skey, GameKeys& keys)
@@ -167,4 +172,15 @@ void CSessionKeys::RequestGamePageThen(const std::shared_ptr<PendingFetch>& fetc
 int CSessionKeys::KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel)
 {
     return QzoneKeepAlive(skey, uin, &cancel);
+}
+
+bool CSessionKeys::KeepAliveThen(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel,
+                                 KeepAliveDone done)
+{
+    if (driver_ == nullptr)
+        return false;
+    auto client = std::make_shared<CCookieHttpClient>();
+    const std::string object = PrepareKeepAlive(*client, skey, uin, &cancel);
+    client->GetThen(object, *driver_, [client, done = std::move(done)](int result) { done(result); });
+    return true;
 }

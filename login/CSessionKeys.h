@@ -2,9 +2,10 @@
 // Turns an account's QQ number and login key into the game's session keys
 // (the application frame keys, then uid and secret from the game page)
 // and keeps the Qzone login alive. Each request has a CCookieHttpClient of
-// its own, the account's cookies sent explicitly; the key fetch runs on
-// the calling thread or, through FetchKeysThen, on the process's HTTP
-// driver. Logs its failures to the account's log.
+// its own, the account's cookies sent explicitly; the key fetch and the
+// keep-alive run on the calling thread or, through FetchKeysThen and
+// KeepAliveThen, on the process's HTTP driver. Logs its failures to the
+// account's log.
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     // The same two requests one after the other on the driver.
     bool FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done) override;
     int KeepAlive(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel) override;
+    // The keep-alive's request on the driver.
+    bool KeepAliveThen(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel,
+                       KeepAliveDone done) override;
 
     // The bounds of the small answers (frame keys, keep-alive) and of the
     // game page; the defaults suit the real services. Before any request.
@@ -60,6 +64,9 @@ private:
     static std::string GamePageObject(const GameKeys& keys);
     // The same for the game page: RequestGameKeys's.
     int ReadGamePage(int result, const CCookieHttpClient& client, GameKeys& keys);
+    // The keep-alive's request, ready to go; its object.
+    std::string PrepareKeepAlive(CCookieHttpClient& client, const std::string& skey, uint32_t uin,
+                                 const std::atomic<bool>* cancel);
     struct PendingFetch;
     void RequestGamePageThen(const std::shared_ptr<PendingFetch>& fetch);
     int Random();

@@ -118,6 +118,18 @@ bool FakeLoginSource::FetchKeysThen(uint32_t uin, const std::string& skey, KeysD
     return true;
 }
 
+bool FakeLoginSource::KeepAliveThen(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel,
+                                    KeepAliveDone done)
+{
+    if (!answerLater)
+        return false;
+    std::lock_guard lock(mutex_);
+    answers_.emplace_back([this, uin, skey, &cancel, done = std::move(done)] {
+        done(KeepAlive(uin, skey, cancel));
+    });
+    return true;
+}
+
 int FakeLoginSource::KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel)
 {
     ++keepAlives;

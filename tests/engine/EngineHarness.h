@@ -54,8 +54,11 @@ public:
     bool FetchKeysThen(uint32_t uin, const std::string& skey, KeysDone done) override;
     std::atomic<bool> answerLater{false};
     // With hangKeepAlive it answers only once cancelled, like a web peer
-    // that never does.
+    // that never does. With answerLater the keep-alive runs on a thread of
+    // its own too.
     int KeepAlive(uint32_t, const std::string&, const std::atomic<bool>& cancel) override;
+    bool KeepAliveThen(uint32_t uin, const std::string& skey, const std::atomic<bool>& cancel,
+                       KeepAliveDone done) override;
     // The next fetches block until Open().
     void Close();
     void Open();

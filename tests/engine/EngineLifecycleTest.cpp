@@ -266,23 +266,27 @@ TEST(EngineLifecycle, EngineDestroyedDuringALongRequestWaitsForItsThread)
 
 TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)
 {
-    ScriptedGamePeer peer;
-    EngineRig rig(peer.Port());
-    rig.login.hangKeepAlive = true;
-    ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
-    const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
-    // The first keep-alive starts after 300 s and never answers; the
-    // heartbeats go on every 10 s, and no second keep-alive piles up.
-    for (int i = 0; i < 7; ++i)
-        ASSERT_TRUE(rig.clock.RunFor(100'000));
-    ASSERT_TRUE(peer.WaitUntil(
-        [&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
-    EXPECT_EQ(rig.login.keepAlives.load(), 1);
+    for (const bool later : kFetchWays) {
+        SCOPED_TRACE(later ? "answered later" : "blocking");
+        ScriptedGamePeer peer;
+        EngineRig rig(peer.Port());
+        rig.login.hangKeepAlive = true;
+        rig.login.answerLater = later;
+        ASSERT_NO_FATAL_FAILURE(StartThenPause(rig, peer));
+        const size_t heartbeats = peer.RequestsOf(kMceHeartbeat).size();
+        // The first keep-alive starts after 300 s and never answers; the
+        // heartbeats go on every 10 s, and no second keep-alive piles up.
+        for (int i = 0; i < 7; ++i)
+            ASSERT_TRUE(rig.clock.RunFor(100'000));
+        ASSERT_TRUE(peer.WaitUntil(
+            [&](const ScriptedGamePeer& p) { return p.RequestsOf(kMceHeartbeat).size() >= heartbeats + 70; }));
+        EXPECT_EQ(rig.login.keepAlives.load(), 1);
 
-    rig.clock.Release();
-    rig.runner->StopScan();
-    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
-    EXPECT_EQ(rig.login.keepAlivesCancelled.load(), 1);
+        rig.clock.Release();
+        rig.runner->StopScan();
+        ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+        EXPECT_EQ(rig.login.keepAlivesCancelled.load(), 1);
+    }
 }
 
 // The delay in ms that a retry line of attempt `attempt` announces, or -1

@@ -158,11 +158,25 @@ TEST_F(SessionKeysTest, AGamePagePastItsBoundFailsLikeNoAnswer)
 
 TEST_F(SessionKeysTest, KeepAliveCarriesTheAccount)
 {
-    CSessionKeys keys(LoopbackEndpoints(), log_);
+    HttpMulti driver;
+    CSessionKeys keys(LoopbackEndpoints(), log_, &driver);
     const std::atomic<bool> never{false};
-    EXPECT_EQ(keys.KeepAlive(12345, "abc", never), 0);
-    EXPECT_EQ(keys.KeepAlive(12345, "other", never), 403);
+    // On the calling thread, or on the driver without holding it.
+    const auto keepAlive = [&](bool onDriver, const char* skey) {
+        if (!onDriver)
+            return keys.KeepAlive(12345, skey, never);
+        std::promise<int> result;
+        EXPECT_TRUE(keys.KeepAliveThen(12345, skey, never, [&](int r) { result.set_value(r); }));
+        return result.get_future().get();
+    };
+    for (const bool onDriver : {false, true}) {
+        SCOPED_TRACE(onDriver ? "on the driver" : "blocking");
+        EXPECT_EQ(keepAlive(onDriver, "abc"), 0);
+        EXPECT_EQ(keepAlive(onDriver, "other"), 403);
+    }
     EXPECT_TRUE(panel_.Lines().empty());
+    CSessionKeys blocking(LoopbackEndpoints(), log_);
+    EXPECT_FALSE(blocking.KeepAliveThen(12345, "abc", never, [](int) { ADD_FAILURE() << "called"; }));
 }
 
 } // namespace
