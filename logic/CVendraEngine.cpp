@@ -447,9 +447,30 @@ void CVendraEngine::ResetSession()
     session_->ShareScenes(scenes_);
 }
 
+void CVendraEngine::StartConnect()
+{
+    // The connect waits on the read loop, no thread held: a blocking thread
+    // held for each would cap the sessions started a second at the pool's
+    // size over the server's round trip.
+    const uint64_t connect = ++connects_;
+    pending_connect_ = connect;
+    if (socket_->StartConnect(server_ip, context_.proxy_port, [this, connect] {
+            // Cleared beside the strand, which waits for it: the engine
+            // cannot end while the read loop still holds this. An end
+            // that comes after a stop closed the connect clears nothing.
+            strand_.Beside([this, connect] {
+                uint64_t expected = connect;
+                pending_connect_.compare_exchange_strong(expected, 0);
+                strand_.RunNow();
+            });
+        }))
+        return;
+    pending_connect_ = 0;
+}
+
 int CVendraEngine::ConnectServer(bool sayFailure)
 {
-    if (!socket_->Connect(server_ip, context_.proxy_port)) {
+    if (!socket_->FinishConnect()) {
         if (sayFailure)
             log_.Write("连接服务器【" + server_ip + "】失败！请重新点击“开始扫描”再试！" +
                        std::to_string(socket_->LastError()));

@@ -184,6 +184,10 @@ private:
     // The fetch's result (0, kLoginKeyExpired, or the non-zero code of
     // another failure), after taking the keys of a successful one.
     int AcceptKeys(int fetched, const GameKeys& keys);
+    void StartConnect();
+    // While the connect is out: ends the attempt once a stop came.
+    void StopConnecting();
+    // Once the connect has ended: the session's first packet on success.
     // sayFailure: log the connection failure line that ends a scan.
     int ConnectServer(bool sayFailure);
     // The Qzone keep-alive runs beside the scan: a slow web peer must not
@@ -260,6 +264,10 @@ private:
     // The key fetch's requests are out on the login source's driver, no
     // thread held; its answer runs the attempt on.
     std::atomic<bool> keys_pending_{false};
+    // The same for the connect, out on the read loop: the number of the
+    // connect that is, 0 while none is.
+    std::atomic<uint64_t> pending_connect_{0};
+    uint64_t connects_ = 0;
     // What the fetch brought, taken on the strand once it has ended.
     int fetch_result_ = 0;
     GameKeys fetch_keys_;

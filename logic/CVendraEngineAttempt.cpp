@@ -50,13 +50,16 @@ void CVendraEngine::ContinueAttempt()
     case AttemptStage::ConnectTurn:
         if (TurnReady()) {
             Mark(marks_.connect_granted);
-            RunStage(AttemptStage::Connect, [this] {
-                Mark(marks_.connect_began);
-                connected_ = ConnectServer(!retry_) == 0;
-            });
+            stage_ = AttemptStage::Connect;
+            Mark(marks_.connect_began);
+            StartConnect();
+            return ContinueAttempt();
         }
         return;
     case AttemptStage::Connect:
+        if (pending_connect_.load() != 0)
+            return StopConnecting();
+        connected_ = ConnectServer(!retry_) == 0;
         return EndConnectStage();
     }
 }
@@ -166,6 +169,18 @@ void CVendraEngine::EndKeysStage()
         outcome_ = AttemptOutcome::Failed;
     else
         return AskTurn(GovernedKind::GameConnect, AttemptStage::ConnectTurn);
+    AfterAttempt();
+}
+
+void CVendraEngine::StopConnecting()
+{
+    // A stop need not wait out a server that leaves the connect unanswered:
+    // closing ends the wait, and the turn is withdrawn with the scan.
+    if (run_state.load() != EngineRunState::Stopped)
+        return;
+    CloseSocket();
+    pending_connect_ = 0;
+    outcome_ = AttemptOutcome::Stopped;
     AfterAttempt();
 }
 

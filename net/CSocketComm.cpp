@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <future>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -34,7 +35,7 @@ void WatchForDeadPeer(int fd, int deadPeerMs)
 
 } // namespace
 
-bool CSocketComm::Connect(const std::string& address, uint16_t port)
+bool CSocketComm::StartConnect(const std::string& address, uint16_t port, std::function<void()> ended)
 {
     if (IsOpen())
         return false;
@@ -45,21 +46,68 @@ bool CSocketComm::Connect(const std::string& address, uint16_t port)
         lastError_ = EINVAL;
         return false;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         lastError_ = errno;
         return false;
     }
     WatchForDeadPeer(fd, deadPeerMs_);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
         lastError_ = errno;
         ::close(fd);
         return false;
     }
     peer_ = address;
     unsent_.clear();
+    connect_ended_ = std::move(ended);
+    connecting_ = true;
     socket_ = fd;
-    return true;
+    // The end of the connect is the first writability, or the failure.
+    watch_ = loop_.Add(fd, *this, ReadLoop::Wait::Writable);
+    if (watch_ != 0)
+        return true;
+    lastError_ = errno;
+    connecting_ = false;
+    socket_ = -1;
+    ::close(fd);
+    return false;
+}
+
+void CSocketComm::OnWritable()
+{
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(socket_.load(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    connect_error_ = error;
+    connecting_ = false;
+    const std::function<void()> ended = std::move(connect_ended_);
+    ended();
+}
+
+bool CSocketComm::FinishConnect()
+{
+    // The loop has let go of the writability wait already.
+    watch_ = 0;
+    // Failed at once, or closed: LastError() says which already.
+    if (!IsOpen())
+        return false;
+    lastError_ = connect_error_.load();
+    if (lastError_ == 0)
+        return true;
+    ::close(socket_.exchange(-1));
+    return false;
+}
+
+bool CSocketComm::Connect(const std::string& address, uint16_t port)
+{
+    // Shared: the loop may still be inside the call when this returns.
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> done = ended->get_future();
+    if (!StartConnect(address, port, [ended] { ended->set_value(); }))
+        return false;
+    done.wait();
+    return FinishConnect();
 }
 
 int CSocketComm::StartReceiver()
@@ -123,6 +171,8 @@ bool CSocketComm::OnReadable(uint8_t* scratch, size_t capacity)
 void CSocketComm::Close()
 {
     closing_ = true;
+    if (connecting_.exchange(false))
+        lastError_ = ECANCELED;
     // Out of the read loop first: once Remove returns, no read runs or
     // follows, so the descriptor closed below is never read as a reused one.
     if (watch_ != 0) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,9 +31,17 @@ public:
     // stay unacknowledged, and the time an idle connection's probes take.
     static constexpr int kDeadPeerMs = 45000;
 
-    // address is dotted IPv4 text. Blocks until connected or the connect
-    // time-out. False when a socket is already open or connecting failed;
-    // LastError() then holds the errno.
+    // address is dotted IPv4 text. Starts connecting without waiting: ended
+    // is called once, on the read loop's thread, when the connect has
+    // succeeded or failed (never after Close); the owner then calls
+    // FinishConnect. False when a socket is already open or the connect
+    // failed at once; LastError() then holds the errno.
+    bool StartConnect(const std::string& address, uint16_t port, std::function<void()> ended);
+    // After ended, or after StartConnect failed: true when connected; else
+    // the socket is closed and LastError() holds the errno (ECANCELED when
+    // Close came first).
+    bool FinishConnect();
+    // The same, waiting until connected or the connect time-out.
     bool Connect(const std::string& address, uint16_t port = kDefaultPort);
     // For the next Connect; tests shorten it.
     void SetDeadPeerTime(int ms) { deadPeerMs_ = ms; }
@@ -66,6 +75,7 @@ private:
     // One read of what arrived, as many bytes as there are: one system call
     // serves many small packets.
     bool OnReadable(uint8_t* scratch, size_t capacity) override;
+    void OnWritable() override;
     // One send that never waits: the bytes sent, 0 when none fit, -1 on error.
     static ssize_t SendNow(int fd, const uint8_t* data, size_t count);
     // 1 when nothing is left unsent (any more), 0 while some is, -1 on error.
@@ -73,6 +83,9 @@ private:
 
     std::atomic<int> socket_{-1};
     std::atomic<bool> closing_{false};
+    std::atomic<bool> connecting_{false};
+    std::atomic<int> connect_error_{0};
+    std::function<void()> connect_ended_;
     ReadLoop& loop_;
     uint64_t watch_ = 0; // the read loop's id, 0 while not watched
     std::string peer_;

@@ -42,18 +42,18 @@ ReadLoop::~ReadLoop()
     ::close(epoll_);
 }
 
-uint64_t ReadLoop::Add(int fd, Reader& reader)
+uint64_t ReadLoop::Add(int fd, Reader& reader, Wait wait)
 {
     std::unique_lock lock(mutex_, std::defer_lock);
     if (std::this_thread::get_id() != thread_.get_id())
         lock.lock();
     const uint64_t id = nextId_++;
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = wait == Wait::Readable ? EPOLLIN : EPOLLOUT;
     event.data.u64 = id;
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0)
         return 0;
-    entries_[id] = {fd, &reader};
+    entries_[id] = {fd, &reader, wait};
     return id;
 }
 
@@ -65,10 +65,14 @@ void ReadLoop::Remove(uint64_t id)
     if (std::this_thread::get_id() != thread_.get_id())
         lock.lock();
     const auto found = entries_.find(id);
-    if (found == entries_.end())
-        return;
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, found->second.fd, nullptr);
-    entries_.erase(found);
+    if (found != entries_.end())
+        Erase(found);
+}
+
+void ReadLoop::Erase(std::unordered_map<uint64_t, Entry>::iterator entry)
+{
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, entry->second.fd, nullptr);
+    entries_.erase(entry);
 }
 
 void ReadLoop::Run()
@@ -92,12 +96,15 @@ void ReadLoop::Serve(uint64_t id)
     const auto found = entries_.find(id);
     if (found == entries_.end())
         return;
+    // A writability wait is over at its first event, whatever the event.
+    if (found->second.wait == Wait::Writable) {
+        Reader& reader = *found->second.reader;
+        Erase(found);
+        return reader.OnWritable();
+    }
     if (found->second.reader->OnReadable(scratch_.get(), kScratchSize))
         return;
     // Looked up again: the reader may have removed itself already.
-    const auto over = entries_.find(id);
-    if (over == entries_.end())
-        return;
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, over->second.fd, nullptr);
-    entries_.erase(over);
+    if (const auto over = entries_.find(id); over != entries_.end())
+        Erase(over);
 }

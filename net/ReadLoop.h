@@ -2,7 +2,7 @@
 // One thread reads every game connection of the process: it waits on all
 // of them at once (epoll) and lets the connection whose bytes arrived take
 // them, into one buffer that all connections share. A connection costs no
-// thread and no buffer of its own while it waits.
+// thread and no buffer of its own while it waits, nor while it connects.
 
 #include <atomic>
 #include <cstddef>
@@ -21,7 +21,12 @@ public:
         // Loop thread: reads what there is into scratch (valid during the
         // call only). False when the connection is over: it is then removed.
         virtual bool OnReadable(uint8_t* scratch, size_t capacity) = 0;
+        // Loop thread, for a descriptor added to wait for writability: it
+        // is writable or has failed. It is removed after the call.
+        virtual void OnWritable() {}
     };
+
+    enum class Wait { Readable, Writable };
 
     static constexpr size_t kScratchSize = 65536;
 
@@ -34,7 +39,7 @@ public:
     ReadLoop& operator=(const ReadLoop&) = delete;
 
     // Watches fd for reader. An id for Remove, or 0 when it cannot be watched.
-    uint64_t Add(int fd, Reader& reader);
+    uint64_t Add(int fd, Reader& reader, Wait wait = Wait::Readable);
     // After it returns the reader is never called again; a call in progress
     // on another thread is waited for. Also safe from inside the reader.
     void Remove(uint64_t id);
@@ -43,10 +48,13 @@ private:
     struct Entry {
         int fd;
         Reader* reader;
+        Wait wait;
     };
 
     void Run();
     void Serve(uint64_t id);
+    // Under mutex_.
+    void Erase(std::unordered_map<uint64_t, Entry>::iterator entry);
 
     int epoll_ = -1;
     int wake_ = -1;

@@ -289,6 +289,29 @@ TEST(EngineLifecycle, AHangingKeepAliveHoldsNoHeartbeatBackAndEndsWithTheScan)
     }
 }
 
+TEST(EngineLifecycle, AStopWhileTheServerLeavesTheConnectUnansweredEndsTheScanAtOnce)
+{
+    // The connect waits on the read loop, where a close ends it: neither a
+    // stop nor the engine's end waits out the system's connect time-out.
+    UnansweredListener silent;
+    EngineRig rig(silent.Port());
+    const auto connecting = [&](int times) {
+        return rig.WaitFor([&] { return rig.panel.Count("获取登录信息成功") == times; });
+    };
+    rig.Start();
+    ASSERT_TRUE(connecting(1));
+    rig.runner->RequestStop();
+    ASSERT_TRUE(rig.WaitFor([&] { return !rig.runner->ScanRunning(); }));
+    EXPECT_EQ(rig.panel.Count("扫描结束!"), 1);
+    for (const std::string& line : rig.panel.Lines())
+        EXPECT_EQ(line.find("连接服务器【"), std::string::npos) << "a stop is no failure: " << line;
+
+    rig.runner->ToggleScan();
+    ASSERT_TRUE(connecting(2));
+    rig.runner.reset();
+    EXPECT_EQ(rig.panel.Count("扫描结束!"), 2);
+}
+
 // The delay in ms that a retry line of attempt `attempt` announces, or -1
 // while there is none.
 int64_t AnnouncedDelayMs(const RecordingView& panel, int attempt, std::string& line)

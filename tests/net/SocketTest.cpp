@@ -3,6 +3,7 @@
 #include "model/CDataConfig.h"
 #include "session/GameSession.h"
 #include "tests/support/LoneSession.h"
+#include "tests/support/LoopbackListener.h"
 #include "net/CVendraSock.h"
 #include "tests/support/PacketBytes.h"
 #include "tests/support/PollUntil.h"
@@ -306,6 +307,40 @@ TEST(GameConnectionSetup, ConnectFailsWhenRefusedOrAlreadyOpen)
     ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
     EXPECT_FALSE(sock.Connect("127.0.0.1", peer.Port()));
     EXPECT_EQ(sock.PeerAddress(), "127.0.0.1");
+}
+
+TEST(GameConnectionSetup, AConnectWaitsOnTheReadLoopAndEndsOnceOrWithTheClose)
+{
+    CVendraSock sock;
+    std::atomic<int> ended{0};
+    const auto count = [&] { ++ended; };
+    // Refused, at once or once the loop has seen it.
+    uint16_t closedPort;
+    {
+        LoopbackPeer gone;
+        closedPort = gone.Port();
+    }
+    if (sock.StartConnect("127.0.0.1", closedPort, count)) {
+        ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
+    }
+    EXPECT_FALSE(sock.FinishConnect());
+    EXPECT_EQ(sock.LastError(), ECONNREFUSED);
+    EXPECT_FALSE(sock.IsOpen());
+
+    // A handshake that never comes holds no thread; closing ends the wait.
+    const int before = ended;
+    UnansweredListener silent;
+    ASSERT_TRUE(sock.StartConnect("127.0.0.1", silent.Port(), count));
+    sock.Close();
+    EXPECT_FALSE(sock.FinishConnect());
+    EXPECT_EQ(sock.LastError(), ECANCELED);
+    EXPECT_EQ(ended, before) << "no end is told after the close";
+
+    LoopbackPeer peer;
+    ASSERT_TRUE(sock.StartConnect("127.0.0.1", peer.Port(), count));
+    ASSERT_TRUE(WaitFor([&] { return ended == before + 1; }));
+    EXPECT_TRUE(sock.FinishConnect());
+    EXPECT_TRUE(sock.IsOpen());
 }
 
 TEST_F(GameConnection, AFloodPastTheQueueBoundEmptiesItAndIsReportedOnce)
