@@ -4,8 +4,9 @@
 // it is stopped. The account runner drives it from the UI thread. The scan
 // runs as a strand of the program's task scheduler: one pool thread at a
 // time, in order, so everything of the session belongs to that strand;
-// fetching keys and connecting, which block, run on the blocking pool while
-// the strand waits for them.
+// what waits for a peer (the key fetch, the connect, the keep-alive) waits
+// on the HTTP driver or the read loop, or else on the blocking pool, while
+// the strand goes on or waits for it.
 
 #include "base/ILoginInfoSource.h"
 #include "base/LogChannel.h"
@@ -146,9 +147,10 @@ private:
     void OnDue();
     void Advance();
     void BeginSession();
-    // Keys and connection, each after its turn at the governor, on the
-    // blocking pool; the key requests on the login source's HTTP driver
-    // when it has one, so that no thread waits for them. The first session
+    // Keys and connection, each after its turn at the governor: the key
+    // requests on the login source's HTTP driver when it has one (else on
+    // the blocking pool), the connect on the read loop, so that no thread
+    // waits for them. The first session
     // of a scan, or any with auto_connect off, gives up at the first
     // failure; a reconnection with auto_connect on retries with a growing,
     // jittered delay until it gets through or the scan is stopped.
@@ -240,8 +242,7 @@ private:
     // When each stage of the session's start ended; a blocking job writes
     // its own start.
     struct StartMarks {
-        int64_t asked = 0, key_granted = 0, key_began = 0, keys_done = 0, connect_granted = 0, connect_began = 0,
-                connected = 0;
+        int64_t asked = 0, key_granted = 0, key_began = 0, keys_done = 0, connect_granted = 0, connected = 0;
         bool awaiting_first_step = false;
     } marks_;
     std::atomic<bool> held_{false};

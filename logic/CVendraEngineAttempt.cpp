@@ -51,7 +51,6 @@ void CVendraEngine::ContinueAttempt()
         if (TurnReady()) {
             Mark(marks_.connect_granted);
             stage_ = AttemptStage::Connect;
-            Mark(marks_.connect_began);
             StartConnect();
             return ContinueAttempt();
         }
@@ -228,8 +227,7 @@ void CVendraEngine::ReportStartTimes()
     times.key_queue = m.key_began - m.key_granted;
     times.keys = m.keys_done - m.key_began;
     times.connect_turn = m.connect_granted - m.keys_done;
-    times.connect_queue = m.connect_began - m.connect_granted;
-    times.connect = m.connected - m.connect_began;
+    times.connect = m.connected - m.connect_granted;
     times.first_step = context_.clock->SteadyMs() - m.connected;
     context_.start_watch->OnSessionStarted(times);
 }

@@ -12,7 +12,6 @@ struct SessionStartTimes {
     int64_t key_queue = 0;
     int64_t keys = 0;
     int64_t connect_turn = 0;
-    int64_t connect_queue = 0;
     // The connect and the handshake sent.
     int64_t connect = 0;
     // From then until the round's first step past the player's information.

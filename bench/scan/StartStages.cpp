@@ -6,15 +6,14 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"key-turn", "key-queue", "keys", "connect-turn", "connect-queue", "connect",
-                                  "to-first-step"};
+constexpr const char* kNames[] = {"key-turn", "key-queue", "keys", "connect-turn", "connect", "to-first-step"};
 
 } // namespace
 
 void StartStages::OnSessionStarted(const SessionStartTimes& t)
 {
-    const std::array<int64_t, kStages> stages{t.key_turn,      t.key_queue, t.keys,      t.connect_turn,
-                                              t.connect_queue, t.connect,   t.first_step};
+    const std::array<int64_t, kStages> stages{t.key_turn,     t.key_queue, t.keys,
+                                              t.connect_turn, t.connect,   t.first_step};
     std::lock_guard lock(mutex_);
     ++sessions_;
     for (int i = 0; i < kStages; ++i) {

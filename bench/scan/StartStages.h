@@ -15,7 +15,7 @@ public:
     void Print(std::ostream& out, int accounts) const;
 
 private:
-    static constexpr int kStages = 7;
+    static constexpr int kStages = 6;
     mutable std::mutex mutex_;
     long sessions_ = 0;
     std::array<double, kStages> sums_{};
