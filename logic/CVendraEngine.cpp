@@ -511,9 +511,15 @@ void CVendraEngine::StartKeepAlive()
     keep_alive_cancel_ = false;
     // On a driver no thread waits for the answer. Its end is told beside
     // the strand, which waits for it: the engine cannot go meanwhile.
-    if (context_.login->KeepAliveThen(uin, skey, keep_alive_cancel_,
-                                      [this](int) { strand_.Beside([this] { EndKeepAlive(); }); }))
+    try {
+        if (context_.login->KeepAliveThen(uin, skey, keep_alive_cancel_,
+                                          [this](int) { strand_.Beside([this] { EndKeepAlive(); }); }))
+            return;
+    } catch (...) {
+        // Not started: the scan's end must not wait for it.
+        keep_alive_running_ = false;
         return;
+    }
     strand_.Beside([this] {
         try {
             context_.login->KeepAlive(uin, skey, keep_alive_cancel_);
